@@ -139,6 +139,8 @@ constexpr std::array kCoreGroup = {
 };
 // clang-format on
 
+static_assert(is_valid_module_data(kModules, kCoreGroup));
+
 }  // namespace
 
 std::span<const ModuleSpec> core_module_specs() { return kModules; }

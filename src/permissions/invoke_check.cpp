@@ -10,10 +10,12 @@ namespace {
 
 constexpr std::string_view kModulePrefix = "plugin:";
 
+// Built only when refusing: the common path allocates nothing else.
 Refuse refuse(std::string_view command, std::string_view reason) {
+  constexpr std::string_view kLead = "Command ";
   std::string message;
-  message.reserve(8 + command.size() + reason.size());
-  message.append("Command ").append(command).append(reason);
+  message.reserve(kLead.size() + command.size() + reason.size());
+  message.append(kLead).append(command).append(reason);
   return Refuse{std::move(message)};
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error.hpp"
+#include "permissions/module_spec.hpp"
 
 namespace lindra::permissions {
 
@@ -35,27 +35,15 @@ struct ModulePermissions {
 // the grant table as the vocabulary grants are named in; nothing resolves against it at run time.
 using PermissionCatalogue = std::map<std::string, ModulePermissions, std::less<>>;
 
-// One catalogue entry as data: the module's commands and its default group, by command name.
-struct ModuleSpec {
-  std::string_view key;
-  std::span<const std::string_view> commands;
-  std::span<const std::string_view> default_group;
-};
-
-inline constexpr std::string_view kCoreModuleKey = "core";
-inline constexpr std::string_view kDefaultGroupIdentifier = "default";
-
-// Builds a catalogue: for each command c of each module an "allow-" and a "deny-" definition,
-// named from c with "_" written as "-", and the default group of the modules' allow-definitions
-// in `default_group` order; plus the "core" entry, whose group is `core_group` (references to
-// other entries' default groups, "<module key>:default"). Refuses malformed command names,
-// duplicates, group members that are not commands of their module, and references to missing
-// entries.
-Result<PermissionCatalogue> build_catalogue(std::span<const ModuleSpec> modules,
-                                            std::span<const std::string_view> core_group);
+// Builds a catalogue from data that passes is_valid_module_data: for each command c of each
+// module an "allow-" and a "deny-" definition, named from c with "_" written as "-", and the
+// default group of the module's allow-definitions in `default_group` order; plus the "core"
+// entry, whose group is `core_group` and which has no definitions.
+PermissionCatalogue build_catalogue(std::span<const ModuleSpec> modules,
+                                    std::span<const std::string_view> core_group);
 
 // The program's catalogue: the shell's core modules with all their commands.
-Result<PermissionCatalogue> build_permission_catalogue();
+PermissionCatalogue build_permission_catalogue();
 
 // The shell's core modules, in catalogue order, and the members of the "core" group.
 std::span<const ModuleSpec> core_module_specs();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
+#include <string>
 
 #include "permissions/wildcard.hpp"
+#include "url/url.hpp"
 
 namespace lindra::permissions {
 namespace {
@@ -27,8 +29,9 @@ struct UrlParts {
   std::optional<std::string_view> fragment;
 };
 
-// Splits "scheme://[userinfo@]host[:port][path][?query][#fragment]" at its delimiters. Only the
-// shape is checked here; the callers decide what a component may hold.
+// Splits a pattern, "scheme://[userinfo@]host[:port][path][?query][#fragment]", at its
+// delimiters. Patterns do not go through the URL parser: it would treat "*" as data (and
+// percent-encode or reject it) instead of as a wildcard.
 std::optional<UrlParts> split(std::string_view url) {
   UrlParts parts;
   const auto colon = url.find(':');
@@ -130,10 +133,18 @@ Result<UrlPattern> UrlPattern::parse(std::string_view text) {
 }
 
 bool UrlPattern::matches(std::string_view url) const {
-  const auto parts = split(url);
-  return parts && star_matches(m_scheme, parts->scheme) && star_matches(m_host, parts->host) &&
-         star_matches(m_port, parts->port) && star_matches(m_path, path_or_root(parts->path)) &&
-         optional_matches(m_query, parts->query) && optional_matches(m_fragment, parts->fragment);
+  // Parsing again makes the comparison independent of how the caller spelled the URL: case,
+  // default ports, backslashes and percent-encoding all come out in the one serialised form.
+  const auto parsed = url::Url::parse(url);
+  if (!parsed || !parsed->has_host() || parsed->has_opaque_path()) {
+    return false;
+  }
+  const auto port = parsed->port_number();
+  return star_matches(m_scheme, parsed->scheme()) && star_matches(m_host, parsed->hostname()) &&
+         star_matches(m_port, port ? std::to_string(*port) : std::string{}) &&
+         star_matches(m_path, path_or_root(parsed->path_view())) &&
+         optional_matches(m_query, parsed->query_view()) &&
+         optional_matches(m_fragment, parsed->fragment_view());
 }
 
 }  // namespace lindra::permissions

@@ -17,7 +17,8 @@ namespace lindra::permissions {
 //   inside its own component: the `*` of "https://*.example.com/*" can never reach past the host
 //   into the path, so "https://evil.test/x.example.com/" does not match it.
 // - Scheme and host are compared in lower case (the URL parser lower-cases them); everything else
-//   is compared byte for byte, so write paths in the serialised, percent-encoded form.
+//   is compared byte for byte with the parsed URL, so write paths in the serialised,
+//   percent-encoded form ("/caf%C3%A9", not "/café").
 // - A port left out matches only URLs without a port; a serialised URL drops the scheme's default
 //   port, so "https://example.com/" matches "https://example.com:443/". Write ":*" for any port.
 // - A path left out is "/". A query or fragment left out matches any query or fragment, as in
@@ -29,8 +30,8 @@ namespace lindra::permissions {
 // - Only URLs with an authority ("scheme://host...") can match; "data:" or "about:blank" pages
 //   never do.
 //
-// The URL given to `matches` is a page URL as the URL parser serialises it; it is split into
-// components at the delimiters of that form rather than parsed again.
+// The URL given to `matches` is parsed with the URL parser and compared by its components; a URL
+// that does not parse matches nothing.
 class UrlPattern {
  public:
   static Result<UrlPattern> parse(std::string_view text);

@@ -63,12 +63,6 @@ void expect_outcome(const InvokeOutcome& outcome, const Expected& expected) {
   }
 }
 
-PermissionCatalogue product_catalogue() {
-  auto catalogue = build_permission_catalogue();
-  EXPECT_TRUE(catalogue.has_value());
-  return catalogue ? std::move(*catalogue) : PermissionCatalogue{};
-}
-
 const PageOrigin kLocal = PageOrigin::make_local();
 const PageOrigin kRemote = PageOrigin::make_remote("https://elsewhere.example/page?x=1");
 
@@ -110,7 +104,7 @@ TEST(InvokeCheck, ProductTableRefusesEverythingButTheChannelFetch) {
       {"plugin:__lindra-channel", refused("Command plugin:__lindra-channel not allowed by ACL")},
       {"Plugin:__lindra-channel|fetch", refused("Command Plugin:__lindra-channel|fetch not found")},
   };
-  const PermissionAuthority authority(build_grant_table(), product_catalogue());
+  const PermissionAuthority authority(build_grant_table(), build_permission_catalogue());
   for (const PageOrigin* origin : {&kLocal, &kRemote}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << "\"" << c.name << "\" from a "
@@ -131,7 +125,7 @@ TEST(InvokeCheck, WrongKeyIsDroppedBeforeAnythingElse) {
   const std::string empty;
   const std::string* keys[] = {&differs_first, &differs_last, &shorter, &longer, &with_nul, &empty};
 
-  const PermissionAuthority authority(build_grant_table(), product_catalogue());
+  const PermissionAuthority authority(build_grant_table(), build_permission_catalogue());
   for (const std::string* key : keys) {
     for (const std::string_view name :
          {kChannelFetchCommand, std::string_view{"plugin:window|title"}, std::string_view{""},

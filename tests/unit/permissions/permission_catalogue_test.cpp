@@ -17,12 +17,6 @@ using Strings = std::vector<std::string>;
 
 class ProductCatalogue : public testing::Test {
  protected:
-  void SetUp() override {
-    auto built = build_permission_catalogue();
-    ASSERT_TRUE(built.has_value()) << built.error().message;
-    catalogue = std::move(*built);
-  }
-
   const PermissionDefinition* find(std::string_view module, std::string_view identifier) const {
     const auto entry = catalogue.find(module);
     if (entry == catalogue.end()) {
@@ -32,7 +26,7 @@ class ProductCatalogue : public testing::Test {
     return definition == entry->second.definitions.end() ? nullptr : &definition->second;
   }
 
-  PermissionCatalogue catalogue;
+  const PermissionCatalogue catalogue = build_permission_catalogue();
 };
 
 TEST_F(ProductCatalogue, HasTheTenEntriesInOrder) {
@@ -176,7 +170,7 @@ TEST_F(ProductCatalogue, AuthorityKeepsIt) {
   EXPECT_EQ(authority.catalogue().at("core:window").definitions.size(), 152u);
 }
 
-TEST(BuildCatalogue, RefusesMalformedModuleData) {
+TEST(ModuleData, ValidationRefusesWhatCannotBecomeACatalogue) {
   using namespace std::string_view_literals;
   constexpr std::array good = {"open"sv, "close_all"sv};
   constexpr std::array bad_name = {"Open"sv};
@@ -184,52 +178,69 @@ TEST(BuildCatalogue, RefusesMalformedModuleData) {
   constexpr std::array empty_name = {""sv};
   constexpr std::array twice = {"open"sv, "open"sv};
   constexpr std::array stranger = {"rename"sv};
-  constexpr std::array repeated = {"open"sv, "open"sv};
   constexpr std::array none = std::array<std::string_view, 0>{};
   constexpr std::array core_ok = {"core:doc:default"sv};
+  constexpr std::array core_twice = {"core:doc:default"sv, "core:doc:default"sv};
   constexpr std::array core_missing = {"core:nothing:default"sv};
   constexpr std::array core_no_group = {"core:doc"sv};
   constexpr std::array core_other_group = {"core:doc:extra"sv};
+  constexpr std::array core_itself = {"core:default"sv};
 
   struct Case {
     std::string_view what;
     ModuleSpec module;
     std::span<const std::string_view> core_group;
-    std::string_view message_part;
+    bool valid;
   };
   const Case cases[] = {
-      {"upper case", {"core:doc", bad_name, none}, core_ok, "malformed command name \"Open\""},
-      {"dash", {"core:doc", dashed, none}, core_ok, "malformed command name \"close-all\""},
-      {"empty name", {"core:doc", empty_name, none}, core_ok, "malformed command name"},
-      {"duplicate", {"core:doc", twice, none}, core_ok, "lists command \"open\" twice"},
-      {"foreign member", {"core:doc", good, stranger}, core_ok, "names \"rename\", which is not"},
-      {"repeated member", {"core:doc", good, repeated}, core_ok, "names \"open\" twice"},
-      {"bad key", {"doc", good, good}, core_ok, "\"doc\" is not a module key"},
-      {"core key", {"core", good, good}, core_ok, "\"core\" is not a module key"},
-      {"missing entry", {"core:doc", good, good}, core_missing, "\"core:nothing:default\""},
-      {"no group", {"core:doc", good, good}, core_no_group, "\"core:doc\" names no module"},
-      {"other group", {"core:doc", good, good}, core_other_group, "\"core:doc:extra\""},
+      {"well formed", {"core:doc", good, good}, core_ok, true},
+      {"empty group", {"core:doc", good, none}, none, true},
+      {"upper case command", {"core:doc", bad_name, none}, core_ok, false},
+      {"dash in command", {"core:doc", dashed, none}, core_ok, false},
+      {"empty command", {"core:doc", empty_name, none}, core_ok, false},
+      {"command twice", {"core:doc", twice, none}, core_ok, false},
+      {"member not a command", {"core:doc", good, stranger}, core_ok, false},
+      {"member twice", {"core:doc", good, twice}, core_ok, false},
+      {"key without core:", {"doc", good, good}, core_ok, false},
+      {"key core itself", {"core", good, good}, core_ok, false},
+      {"key core: alone", {"core:", good, good}, none, false},
+      {"core member twice", {"core:doc", good, good}, core_twice, false},
+      {"core member of no module", {"core:doc", good, good}, core_missing, false},
+      {"core member without group", {"core:doc", good, good}, core_no_group, false},
+      {"core member naming another group", {"core:doc", good, good}, core_other_group, false},
+      {"core member naming core", {"core:doc", good, good}, core_itself, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto built = build_catalogue(std::span(&c.module, 1), c.core_group);
-    ASSERT_FALSE(built.has_value());
-    EXPECT_NE(built.error().message.find(c.message_part), std::string::npos)
-        << built.error().message;
+    EXPECT_EQ(is_valid_module_data(std::span(&c.module, 1), c.core_group), c.valid);
   }
 
-  const ModuleSpec twice_listed[] = {{"core:doc", good, good}, {"core:doc", good, good}};
-  const auto duplicate_module = build_catalogue(twice_listed, core_ok);
-  ASSERT_FALSE(duplicate_module.has_value());
-  EXPECT_NE(duplicate_module.error().message.find("core:doc is listed twice"), std::string::npos);
+  const ModuleSpec same_key_twice[] = {{"core:doc", good, good}, {"core:doc", good, good}};
+  EXPECT_FALSE(is_valid_module_data(same_key_twice, core_ok));
+  EXPECT_TRUE(is_valid_module_data(core_module_specs(), core_group_members()));
+}
 
-  const ModuleSpec ok = {"core:doc", good, good};
-  const auto built = build_catalogue(std::span(&ok, 1), core_ok);
-  ASSERT_TRUE(built.has_value()) << built.error().message;
-  EXPECT_EQ(built->at("core:doc").default_group.members,
-            (Strings{"allow-open", "allow-close-all"}));
-  EXPECT_EQ(built->at("core:doc").definitions.at("deny-close-all").denied_commands,
-            Strings{"close_all"});
+TEST(BuildCatalogue, MakesTwoDefinitionsPerCommandAndTheGroupInItsOrder) {
+  using namespace std::string_view_literals;
+  constexpr std::array commands = {"open"sv, "close_all"sv, "zoom"sv};
+  constexpr std::array group = {"zoom"sv, "close_all"sv};
+  constexpr std::array core_group = {"core:doc:default"sv};
+  const ModuleSpec spec = {"core:doc", commands, group};
+
+  const PermissionCatalogue built = build_catalogue(std::span(&spec, 1), core_group);
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_EQ(built.begin()->first, "core");
+  EXPECT_EQ(built.at("core").default_group.members, Strings{"core:doc:default"});
+  const ModulePermissions& doc = built.at("core:doc");
+  EXPECT_EQ(doc.default_group.members, (Strings{"allow-zoom", "allow-close-all"}));
+  Strings identifiers;
+  for (const auto& [identifier, definition] : doc.definitions) {
+    identifiers.push_back(identifier);
+  }
+  EXPECT_EQ(identifiers, (Strings{"allow-close-all", "allow-open", "allow-zoom", "deny-close-all",
+                                  "deny-open", "deny-zoom"}));
+  EXPECT_EQ(doc.definitions.at("deny-close-all").denied_commands, Strings{"close_all"});
+  EXPECT_TRUE(doc.definitions.at("deny-close-all").allowed_commands.empty());
 }
 
 }  // namespace

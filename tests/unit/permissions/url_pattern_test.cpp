@@ -81,6 +81,13 @@ TEST(RemoteUrlPattern, MatchesComponentByComponent) {
       {"https://example.com/*", "data:text/html,hi", false},
       {"https://example.com/*", "about:blank", false},
       {"https://example.com/*", "", false},
+      {"https://example.com/*", "not a URL", false},
+      // The page URL is parsed first, so its spelling does not matter.
+      {"https://*.example.com/*", "HTTPS://App.Example.COM:443/x", true},
+      {"https://example.com/*", "https://example.com\\@evil.test/", true},
+      {"https://evil.test/*", "https://example.com\\@evil.test/", false},
+      {"https://example.com/a b", "https://example.com/a b", false},  // the URL's path is "/a%20b"
+      {"https://example.com/a%20b", "https://example.com/a b", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "pattern \"" << c.pattern << "\", URL \"" << c.url << "\"");
