@@ -19,6 +19,7 @@ SCRIPT = pathlib.Path(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 
 
 def load_script():
+    sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
     spec = importlib.util.spec_from_file_location("embed_window_icon", SCRIPT)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
