@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include <idn2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "url/idna_backend.hpp"
+
+namespace lindra::url {
+
+IdnaLabelResult platform_label_to_ascii(std::string_view utf8_label) {
+  IdnaLabelResult result;
+  const std::string input(utf8_label);  // libidn2 wants a terminated string
+  char* raw = nullptr;
+  // IDN2_NONTRANSITIONAL selects UTS 46 mapping with non-transitional processing; without
+  // IDN2_USE_STD3_ASCII_RULES the STD3-only restrictions are off. The label checks that follow
+  // the mapping are libidn2's IDNA2008 ones, which are stricter than UTS 46 for some symbols.
+  const int rc = idn2_to_ascii_8z(input.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+  const std::unique_ptr<char, decltype(&std::free)> output(raw, &std::free);
+  if (rc == IDN2_OK) {
+    result.ok = true;
+    result.ascii = output.get();
+    return result;
+  }
+  switch (rc) {
+    case IDN2_HYPHEN_STARTEND:
+    case IDN2_2HYPHEN:
+      result.refusal = IdnaRefusal::kHyphenPlacement;
+      break;
+    case IDN2_TOO_BIG_LABEL:
+    case IDN2_TOO_BIG_DOMAIN:
+      result.refusal = IdnaRefusal::kLabelTooLong;
+      break;
+    default:
+      result.refusal = IdnaRefusal::kInvalid;
+      break;
+  }
+  result.detail = idn2_strerror(rc);
+  return result;
+}
+
+}  // namespace lindra::url
