@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "url/host.hpp"
 
+#include <array>
+
 #include "url/idna.hpp"
 #include "url/ip_address.hpp"
 #include "url/percent_encoding.hpp"
@@ -23,19 +25,28 @@ lindra::Result<std::string> parse_opaque_host(std::string_view input) {
 
 }  // namespace
 
-bool is_forbidden_host_code_point(unsigned char c) {
-  switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
+namespace {
 
-bool is_forbidden_domain_code_point(unsigned char c) {
-  return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
-}
+struct ForbiddenTables {
+  std::array<bool, 256> host{};
+  std::array<bool, 256> domain{};
+};
+
+constexpr ForbiddenTables kForbidden = [] {
+  ForbiddenTables t;
+  for (unsigned char c : std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17)) t.host[c] = true;
+  t.domain = t.host;
+  for (int c = 0; c <= 0x1F; ++c) t.domain[static_cast<std::size_t>(c)] = true;
+  t.domain['%'] = true;
+  t.domain[0x7F] = true;
+  return t;
+}();
+
+}  // namespace
+
+bool is_forbidden_host_code_point(unsigned char c) { return kForbidden.host[c]; }
+
+bool is_forbidden_domain_code_point(unsigned char c) { return kForbidden.domain[c]; }
 
 lindra::Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (!input.empty() && input.front() == '[') {
@@ -47,10 +58,15 @@ lindra::Result<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) return parse_opaque_host(input);
 
   // Percent-decoding can produce any bytes; decoding them as UTF-8 turns the ill-formed ones into
-  // U+FFFD, which domain-to-ASCII then refuses.
-  std::string decoded = percent_decode(input);
-  if (!is_valid_utf8(decoded)) decoded = repair_utf8(decoded);
-  auto ascii = domain_to_ascii(decoded);
+  // U+FFFD, which domain-to-ASCII then refuses. Without '%' the input is already well-formed.
+  std::string decoded;
+  std::string_view domain = input;
+  if (input.find('%') != std::string_view::npos) {
+    decoded = percent_decode(input);
+    if (!is_valid_utf8(decoded)) decoded = repair_utf8(decoded);
+    domain = decoded;
+  }
+  auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::unexpected(ascii.error());
   if (ends_in_a_number(*ascii)) {
     auto address = parse_ipv4(*ascii);

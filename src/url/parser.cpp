@@ -2,6 +2,7 @@
 // The basic URL parser: a state machine over the input's bytes. The input is well-formed UTF-8
 // by the time the machine runs (ill-formed sequences are replaced first), so every byte >= 0x80
 // belongs to a non-ASCII code point and all the decisions below are about ASCII bytes.
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -41,6 +42,27 @@ constexpr int kEof = -1;
 // Offsets into the serialised URL are 32-bit; inputs anywhere near that are not URLs.
 constexpr std::size_t kMaxInputSize = std::numeric_limits<std::int32_t>::max() / 4;
 
+// A set of bytes, for the scans that find where a run of ordinary bytes ends.
+struct ByteSet {
+  std::array<bool, 256> has{};
+  constexpr ByteSet(std::string_view bytes, bool with_backslash) {
+    for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+    if (with_backslash) has['\\'] = true;
+  }
+  constexpr bool contains(char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+
+// Where the authority, host and path runs stop, for non-special [0] and special [1] URLs.
+constexpr ByteSet kAuthorityStops[] = {{"@/?#", false}, {"@/?#", true}};
+constexpr ByteSet kHostStops[] = {{":/?#[]", false}, {":/?#[]", true}};
+constexpr ByteSet kPathStops[] = {{"/?#", false}, {"/?#", true}};
+// Bytes that make prepare_input copy: tab, newline, and any non-ASCII byte (UTF-8 check).
+constexpr ByteSet kNeedsPreparation = [] {
+  ByteSet set("\t\n\r", false);
+  for (int b = 0x80; b < 0x100; ++b) set.has[static_cast<std::size_t>(b)] = true;
+  return set;
+}();
+
 bool is_c0_control_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool is_tab_or_newline(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,13 +99,12 @@ lindra::Result<Url> failure(const lindra::Error& error) { return lindra::fail("i
 std::string_view prepare_input(std::string_view input, std::string& storage) {
   while (!input.empty() && is_c0_control_or_space(input.front())) input.remove_prefix(1);
   while (!input.empty() && is_c0_control_or_space(input.back())) input.remove_suffix(1);
+  std::size_t first = 0;
+  while (first < input.size() && !kNeedsPreparation.contains(input[first])) ++first;
+  if (first == input.size()) return input;
   bool has_tab_or_newline = false;
-  bool has_non_ascii = false;
-  for (char c : input) {
-    has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
-    has_non_ascii = has_non_ascii || static_cast<unsigned char>(c) >= 0x80;
-  }
-  if (!has_tab_or_newline && (!has_non_ascii || is_valid_utf8(input))) return input;
+  for (char c : input.substr(first)) has_tab_or_newline = has_tab_or_newline || is_tab_or_newline(c);
+  if (!has_tab_or_newline && is_valid_utf8(input)) return input;
   std::string stripped;
   stripped.reserve(input.size());
   for (char c : input) {
@@ -111,6 +132,12 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
   auto remaining_starts_with = [&](std::ptrdiff_t pointer, char c) {
     return pointer + 1 < n && input[static_cast<std::size_t>(pointer + 1)] == c;
   };
+  // End of the run of bytes after `pointer` that holds none of `stops`.
+  auto run_end = [&](std::ptrdiff_t pointer, const ByteSet& stops) {
+    std::size_t end = static_cast<std::size_t>(pointer) + 1;
+    while (end < input.size() && !stops.contains(input[end])) ++end;
+    return end;
+  };
   auto rest_from = [&](std::ptrdiff_t pointer) {
     return pointer >= n ? std::string_view() : input.substr(static_cast<std::size_t>(pointer));
   };
@@ -132,7 +159,7 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
         if (c != kEof && (is_ascii_alphanumeric(static_cast<char>(c)) || c == '+' || c == '-' || c == '.')) {
           buffer += ascii_lower(static_cast<char>(c));
         } else if (c == ':') {
-          url.scheme = std::move(buffer);
+          url.set_scheme(buffer);
           buffer.clear();
           if (url.scheme == "file") {
             state = State::kFile;
@@ -159,7 +186,7 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
           return failure(base == nullptr ? "missing scheme" : "missing scheme (base URL cannot be a base)");
         }
         if (base->has_opaque_path() && c == '#') {
-          url.scheme = base->scheme();
+          url.set_scheme(base->scheme());
           url.copy_path(*base);
           url.copy_query(*base);
           url.fragment.emplace();
@@ -193,7 +220,7 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
         break;
 
       case State::kRelative:
-        url.scheme = base->scheme();
+        url.set_scheme(base->scheme());
         if (c == '/' || (url.special() && c == '\\')) {
           state = State::kRelativeSlash;
         } else {
@@ -263,7 +290,9 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
           buffer.clear();
           state = State::kHost;
         } else {
-          buffer += static_cast<char>(c);
+          const std::size_t end = run_end(pointer, kAuthorityStops[url.special()]);
+          buffer.append(input.substr(static_cast<std::size_t>(pointer), end - static_cast<std::size_t>(pointer)));
+          pointer = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
 
@@ -283,10 +312,13 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
           url.host = std::move(*host);
           buffer.clear();
           state = State::kPathStart;
-        } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
+        } else if (c == '[' || c == ']') {
+          inside_brackets = c == '[';
           buffer += static_cast<char>(c);
+        } else {
+          const std::size_t end = run_end(pointer, kHostStops[url.special()]);
+          buffer.append(input.substr(static_cast<std::size_t>(pointer), end - static_cast<std::size_t>(pointer)));
+          pointer = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
 
@@ -316,7 +348,7 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
         break;
 
       case State::kFile:
-        url.scheme = "file";
+        url.set_scheme("file");
         url.host = std::string();
         if (c == '/' || c == '\\') {
           state = State::kFileSlash;
@@ -435,7 +467,11 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
             state = State::kFragment;
           }
         } else {
-          append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::kPath);
+          // The rest of the segment in one go.
+          const std::size_t end = run_end(pointer, kPathStops[url.special()]);
+          append_encoded(buffer, input.substr(static_cast<std::size_t>(pointer), end - static_cast<std::size_t>(pointer)),
+                         EncodeSet::kPath);
+          pointer = static_cast<std::ptrdiff_t>(end) - 1;
         }
         break;
       }
@@ -459,21 +495,24 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
         }
         break;
 
-      case State::kQuery:
-        if (c == '#' || c == kEof) {
-          append_encoded(*url.query, buffer, url.special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
-          buffer.clear();
-          if (c == '#') {
-            url.fragment.emplace();
-            state = State::kFragment;
-          }
+      case State::kQuery: {
+        // The query runs to the first '#'; it is encoded in one go.
+        const std::string_view rest = rest_from(pointer);
+        const auto hash = rest.find('#');
+        append_encoded(*url.query, rest.substr(0, hash), url.special() ? EncodeSet::kSpecialQuery : EncodeSet::kQuery);
+        if (hash == std::string_view::npos) {
+          pointer = n;
         } else {
-          buffer += static_cast<char>(c);
+          pointer += static_cast<std::ptrdiff_t>(hash);
+          url.fragment.emplace();
+          state = State::kFragment;
         }
         break;
+      }
 
       case State::kFragment:
-        if (c != kEof) append_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::kFragment);
+        append_encoded(*url.fragment, rest_from(pointer), EncodeSet::kFragment);
+        pointer = n;
         break;
     }
     if (pointer >= n) break;

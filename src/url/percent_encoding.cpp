@@ -47,7 +47,16 @@ void append_encoded(std::string& out, unsigned char c, EncodeSet set) {
 }
 
 void append_encoded(std::string& out, std::string_view bytes, EncodeSet set) {
-  for (char c : bytes) append_encoded(out, static_cast<unsigned char>(c), set);
+  // Runs that need no encoding are copied whole.
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t run = i;
+    while (run < bytes.size() && !in_encode_set(static_cast<unsigned char>(bytes[run]), set)) ++run;
+    out.append(bytes.substr(i, run - i));
+    if (run == bytes.size()) break;
+    append_encoded(out, static_cast<unsigned char>(bytes[run]), set);
+    i = run + 1;
+  }
 }
 
 std::string percent_decode(std::string_view input) {

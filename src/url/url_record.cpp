@@ -26,7 +26,10 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
   return std::nullopt;
 }
 
-bool UrlRecord::special() const { return is_special_scheme(scheme); }
+void UrlRecord::set_scheme(std::string_view s) {
+  scheme = s;
+  is_special = is_special_scheme(scheme);
+}
 
 std::size_t UrlRecord::path_segment_count() const {
   std::size_t n = 0;

@@ -13,7 +13,8 @@ namespace lindra::url {
 // The mutable URL record the parser fills. A non-opaque path is kept as one string of
 // "/segment" items, so "shorten" is a cut at the last '/' and an empty list is "".
 struct UrlRecord {
-  std::string scheme;
+  std::string scheme;  // set through set_scheme(), which keeps is_special in step
+  bool is_special = false;
   std::string username;
   std::string password;
   std::optional<std::string> host;  // serialised host
@@ -23,7 +24,8 @@ struct UrlRecord {
   std::optional<std::string> query;
   std::optional<std::string> fragment;
 
-  bool special() const;
+  void set_scheme(std::string_view s);
+  bool special() const { return is_special; }
   std::size_t path_segment_count() const;
   std::string_view first_path_segment() const;
   void shorten_path();
