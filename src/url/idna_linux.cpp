@@ -30,6 +30,7 @@ IdnaLabelResult platform_label_to_ascii(std::string_view utf8_label) {
       break;
     case IDN2_TOO_BIG_LABEL:
     case IDN2_TOO_BIG_DOMAIN:
+    case IDN2_PUNYCODE_BIG_OUTPUT:  // its encoder stops at 63 octets
       result.refusal = IdnaRefusal::kLabelTooLong;
       break;
     default:
