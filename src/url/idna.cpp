@@ -43,9 +43,48 @@ bool is_rtl_code_point(char32_t cp) {
          (cp >= 0x10800 && cp <= 0x10FFF) || (cp >= 0x1E800 && cp <= 0x1EFFF);
 }
 
+// Bidi class AN (Arabic number) and the non-ASCII EN (European number) digits that survive
+// mapping. An RTL label may hold digits of one kind only (RFC 5893, rule 4).
+bool is_arabic_number(char32_t cp) {
+  return (cp >= 0x0600 && cp <= 0x0605) || (cp >= 0x0660 && cp <= 0x0669) || cp == 0x066B || cp == 0x066C ||
+         cp == 0x06DD || cp == 0x0890 || cp == 0x0891 || cp == 0x08E2 || (cp >= 0x10D30 && cp <= 0x10D39) ||
+         (cp >= 0x10E60 && cp <= 0x10E7E);
+}
+
+bool is_european_number(char32_t cp) { return (cp >= U'0' && cp <= U'9') || (cp >= 0x06F0 && cp <= 0x06F9); }
+
+bool mixes_number_kinds(std::u32string_view label) {
+  bool an = false;
+  bool en = false;
+  for (char32_t cp : label) {
+    an = an || is_arabic_number(cp);
+    en = en || is_european_number(cp);
+  }
+  return an && en;
+}
+
+// Code points inside those blocks whose bidi class is not R, AL or AN: combining marks (NSM),
+// European digits (EN) and a few separators and symbols (ET, CS, ON).
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+constexpr Range kNotRtlInRtlBlocks[] = {
+    {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2}, {0x05C4, 0x05C5}, {0x05C7, 0x05C7},
+    {0x0609, 0x060A}, {0x060C, 0x060C}, {0x060E, 0x061A}, {0x064B, 0x065F}, {0x066A, 0x066A},
+    {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DE, 0x06E4}, {0x06E7, 0x06ED}, {0x06F0, 0x06F9},
+    {0x0711, 0x0711}, {0x0730, 0x074A}, {0x07A6, 0x07B0}, {0x07EB, 0x07F3}, {0x07F6, 0x07F9},
+    {0x07FD, 0x07FD}, {0x0816, 0x0819}, {0x081B, 0x0823}, {0x0825, 0x0827}, {0x0829, 0x082D},
+    {0x0859, 0x085B}, {0x0897, 0x089F}, {0x08CA, 0x08E1}, {0x08E3, 0x08FF}, {0xFB1E, 0xFB1E},
+    {0xFB29, 0xFB29}, {0xFD3E, 0xFD3F}, {0xFDFD, 0xFDFD},
+};
+
 bool has_rtl(std::u32string_view label) {
   for (char32_t cp : label) {
-    if (is_rtl_code_point(cp)) return true;
+    if (!is_rtl_code_point(cp)) continue;
+    bool excluded = false;
+    for (const auto& r : kNotRtlInRtlBlocks) excluded = excluded || (cp >= r.first && cp <= r.last);
+    if (!excluded) return true;
   }
   return false;
 }
@@ -88,6 +127,32 @@ lindra::Result<std::string> encode_label(std::u32string_view unicode) {
   return "xn--" + *encoded;
 }
 
+// Every "xn--" label the backend hands back must be the canonical encoding of a valid label: the
+// backend passes through A-labels that mapping produced ("ｘｎ--…") without its round trip.
+lindra::Result<void> verify_ace_labels(std::string_view ascii) {
+  std::size_t start = 0;
+  while (start <= ascii.size()) {
+    auto dot = ascii.find('.', start);
+    if (dot == std::string_view::npos) dot = ascii.size();
+    const std::string_view part = ascii.substr(start, dot - start);
+    if (starts_with_ace_prefix(part)) {
+      const std::string lower = to_ascii_lower(part);
+      const auto decoded = punycode_decode(std::string_view(lower).substr(4));
+      bool ascii_only = true;
+      if (decoded) {
+        for (char32_t cp : *decoded) ascii_only = ascii_only && cp < 0x80;
+      }
+      if (!decoded || ascii_only) return lindra::fail("invalid domain (bad Punycode label)");
+      const auto again = platform_label_to_ascii(to_utf8(*decoded));
+      if (!again.ok || to_ascii_lower(again.ascii) != lower) {
+        return lindra::fail("invalid domain (Punycode label is not a valid label in canonical form)");
+      }
+    }
+    start = dot + 1;
+  }
+  return {};
+}
+
 // The backend applies two IDNA2008 rules that the URL parser's domain-to-ASCII leaves out: the
 // hyphen placement rule and the 63-octet label limit. For such a label we hand the backend only
 // its non-ASCII stretches, each with the ASCII letter before it (a letter followed by a combining
@@ -114,6 +179,7 @@ lindra::Result<Label> map_label_in_pieces(std::string_view label, const std::str
     while (piece_end < label.size() && static_cast<unsigned char>(label[piece_end]) >= 0x80) ++piece_end;
     const auto mapped = platform_label_to_ascii(label.substr(piece_begin, piece_end - piece_begin));
     if (!mapped.ok) return lindra::fail("invalid domain (" + mapped.detail + ")");
+    if (auto verified = verify_ace_labels(mapped.ascii); !verified) return std::unexpected(verified.error());
     auto unicode = unicode_of(mapped.ascii);
     if (!unicode) return std::unexpected(unicode.error());
     if (has_rtl(*unicode)) return lindra::fail("invalid domain (" + why + ")");
@@ -134,6 +200,7 @@ lindra::Result<Label> map_unicode_label(std::string_view label) {
     if (mapped.refusal != IdnaRefusal::kInvalid) return map_label_in_pieces(label, mapped.detail);
     return lindra::fail("invalid domain (" + mapped.detail + ")");
   }
+  if (auto verified = verify_ace_labels(mapped.ascii); !verified) return std::unexpected(verified.error());
   Label result;
   auto unicode = unicode_of(mapped.ascii);
   if (!unicode) return std::unexpected(unicode.error());
@@ -182,13 +249,49 @@ std::vector<std::string_view> split_labels(std::string_view domain) {
   return labels;
 }
 
-// RFC 5893 for an all-ASCII label in a bidi domain name: it is a left-to-right label, so it
-// must start with a letter and end with a letter or digit.
-bool ascii_label_passes_bidi_rule(std::u32string_view label) {
+// Mappings applied before the backend sees the domain. U+1E9E maps to U+00DF in current UTS 46
+// data, while libidn2's older table maps it to "ss" (a different host, not just a refusal). The
+// two code points that map to '-' are mapped here so that the hyphen rule the backend applies,
+// and the URL parser does not, can be worked around (map_label_in_pieces).
+std::string premap(std::string_view domain) {
+  struct Mapping {
+    std::string_view from;
+    std::string_view to;
+  };
+  static constexpr Mapping kMappings[] = {
+      {"\xE1\xBA\x9E", "\xC3\x9F"},  // U+1E9E LATIN CAPITAL LETTER SHARP S -> U+00DF
+      {"\xEF\xBC\x8D", "-"},         // U+FF0D FULLWIDTH HYPHEN-MINUS
+      {"\xEF\xB9\xA3", "-"},         // U+FE63 SMALL HYPHEN-MINUS
+  };
+  std::string out;
+  out.reserve(domain.size());
+  for (std::size_t i = 0; i < domain.size();) {
+    bool mapped = false;
+    for (const auto& m : kMappings) {
+      if (domain.substr(i, m.from.size()) == m.from) {
+        out += m.to;
+        i += m.from.size();
+        mapped = true;
+        break;
+      }
+    }
+    if (!mapped) out += domain[i++];
+  }
+  return out;
+}
+
+// RFC 5893 rules 1 and 6 for a label without right-to-left text in a bidi domain name: it must
+// start with a letter (bidi class L) and end with a letter or a digit (L or EN). Without bidi
+// data for the rest of Unicode only ASCII ends are judged; a non-ASCII end is taken to be a
+// letter. Rule 5 holds by construction: such a label has no R, AL or AN.
+bool ltr_label_passes_bidi_rule(std::u32string_view label) {
   if (label.empty()) return true;
   auto letter = [](char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); };
   auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-  return letter(label.front()) && (letter(label.back()) || digit(label.back()));
+  const char32_t first = label.front();
+  const char32_t last = label.back();
+  return ((first >= 0x80 && !is_european_number(first)) || letter(first)) &&
+         (last >= 0x80 || letter(last) || digit(last));
 }
 
 lindra::Result<std::string> finish(std::string result) {
@@ -206,20 +309,18 @@ lindra::Result<std::string> finish(std::string result) {
 lindra::Result<std::string> domain_to_ascii(std::string_view domain) {
   if (is_ascii(domain)) return finish(to_ascii_lower(domain));
 
-  // U+1E9E maps to U+00DF in current UTS 46 data; libidn2's older table maps it to "ss".
-  std::string premapped;
-  if (domain.find("\xE1\xBA\x9E") != std::string_view::npos) {
-    premapped.reserve(domain.size());
-    for (std::size_t i = 0; i < domain.size(); ++i) {
-      if (domain.substr(i, 3) == "\xE1\xBA\x9E") {
-        premapped += "\xC3\x9F";
-        i += 2;
-      } else {
-        premapped += domain[i];
-      }
+  // ASCII maps to itself (upper case aside), so a forbidden ASCII code point fails the final check
+  // anyway, except '<' and '>', which compose with a following U+0338 into an allowed code point.
+  // Refusing them now also keeps NUL away from the IDNA library, which takes NUL-terminated
+  // strings and would silently drop the rest of the label.
+  for (char c : domain) {
+    if (c != '<' && c != '>' && is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+      return lindra::fail("invalid host (forbidden domain code point)");
     }
-    domain = premapped;
   }
+
+  std::string premapped = premap(domain);
+  domain = premapped;
 
   std::vector<Label> labels;
   bool bidi_domain = false;
@@ -239,18 +340,17 @@ lindra::Result<std::string> domain_to_ascii(std::string_view domain) {
       if (!mapped) return std::unexpected(mapped.error());
       label = std::move(*mapped);
     }
+    if (has_rtl(label.unicode) && mixes_number_kinds(label.unicode)) {
+      return lindra::fail("invalid domain (label breaks the bidi rule)");
+    }
     bidi_domain = bidi_domain || has_rtl(label.unicode);
     labels.push_back(std::move(label));
   }
 
   std::string result;
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (bidi_domain && !has_rtl(labels[i].unicode)) {
-      bool ascii = true;
-      for (char32_t cp : labels[i].unicode) ascii = ascii && cp < 0x80;
-      if (ascii && !ascii_label_passes_bidi_rule(labels[i].unicode)) {
-        return lindra::fail("invalid domain (label breaks the bidi rule)");
-      }
+    if (bidi_domain && !has_rtl(labels[i].unicode) && !ltr_label_passes_bidi_rule(labels[i].unicode)) {
+      return lindra::fail("invalid domain (label breaks the bidi rule)");
     }
     if (i != 0) result += '.';
     result += labels[i].ascii;

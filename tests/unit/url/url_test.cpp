@@ -228,6 +228,37 @@ TEST(url_idna, LabelsTheLibraryRefusesForLengthOrHyphens) {
   }
 }
 
+// Mapping and checking done around the IDNA library: NUL must not cut a label short (the library
+// reads C strings), '<' and '>' may compose with U+0338, A-labels that mapping produces are
+// checked, and code points the library's data maps differently are mapped first.
+TEST(url_idna, MappingAroundTheLibrary) {
+  const HostCase cases[] = {
+      {"\xD0\xB6%00.example", std::nullopt},
+      {"%00\xD0\xB6.example", std::nullopt},
+      {"\xD0\xB6%00", std::nullopt},
+      {"<\xCC\xB8.example", "xn--gdh.example"},
+      {"<\xC3\xBC.example", std::nullopt},
+      {"a=\xC3\xBC.example", "xn--a=-yka.example"},
+      {"\xC3\xBC\xEF\xBC\x8D.example", "xn----dha.example"},
+      {"\xEF\xBD\x98\xEF\xBD\x8E--zca.example", "xn--zca.example"},
+      {"\xEF\xBD\x98\xEF\xBD\x8E--a.example", std::nullopt},
+      {"xn--a.\xC3\xBC", std::nullopt},
+      {"xn--ZCA.\xC3\xBC", "xn--zca.xn--tda"},
+      {"\xE1\xBA\x9E.example", "xn--zca.example"},
+      {"a.\xC3\xBC\xE3\x80\x82\xEF\xBD\x82", "a.xn--tda.b"},
+      {"\xC3\xBC\xDB\xB1.example", "xn--tda461a.example"},
+  };
+  for (const auto& c : cases) {
+    const auto url = Url::parse("https://" + c.host + "/");
+    if (!c.ascii) {
+      EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();
+      continue;
+    }
+    ASSERT_TRUE(url.has_value()) << c.host << ": " << url.error().message;
+    EXPECT_EQ(url->hostname(), *c.ascii);
+  }
+}
+
 TEST(url_idna, BidiRuleCoversEveryLabelOfABidiDomain) {
   const std::string shalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
   const HostCase cases[] = {
@@ -238,6 +269,8 @@ TEST(url_idna, BidiRuleCoversEveryLabelOfABidiDomain) {
       {"-a." + shalom, std::nullopt},
       {"a-." + shalom, std::nullopt},
       {"1a.b\xC3\xBC" "cher", "1a.xn--bcher-kva"},
+      {"\xD7\x90" "9\xD9\xA1", std::nullopt},  // European and Arabic digits in one RTL label
+      {"\xDB\xB1" "a." + shalom, std::nullopt},   // starts with a European digit
   };
   for (const auto& c : cases) {
     const auto url = Url::parse("https://" + c.host + "/");
