@@ -155,9 +155,10 @@ lindra::Result<void> verify_ace_labels(std::string_view ascii) {
 
 // The backend applies two IDNA2008 rules that the URL parser's domain-to-ASCII leaves out: the
 // hyphen placement rule and the 63-octet label limit. For such a label we hand the backend only
-// its non-ASCII stretches, each with the ASCII letter before it (a letter followed by a combining
-// mark may compose), and handle the ASCII between them here, where it only needs lower-casing.
-// This is only done for labels without right-to-left text, whose bidi rule spans the label.
+// its non-ASCII stretches, each with the ASCII letter, digit, '<', '=' or '>' before it (those may
+// compose with a following combining mark), and handle the ASCII between them here, where it
+// only needs lower-casing. Not for labels with right-to-left text: their bidi rule spans the
+// whole label, so checking pieces would prove nothing.
 lindra::Result<Label> map_label_in_pieces(std::string_view label, const std::string& why) {
   if (starts_with_ace_prefix(label)) return lindra::fail("invalid domain (" + why + ")");
   Label result;
@@ -190,6 +191,11 @@ lindra::Result<Label> map_label_in_pieces(std::string_view label, const std::str
   auto ascii = encode_label(result.unicode);
   if (!ascii) return std::unexpected(ascii.error());
   result.ascii = std::move(*ascii);
+  // Mapping may have spelt an A-label ("ｘｎ--…"); it must then be a valid one.
+  if (result.unicode.size() >= 4 && result.unicode.compare(0, 4, U"xn--") == 0) {
+    if (result.ascii.rfind("xn--xn--", 0) == 0) return lindra::fail("invalid domain (bad Punycode label)");
+    if (auto verified = verify_ace_labels(result.ascii); !verified) return std::unexpected(verified.error());
+  }
   return result;
 }
 
