@@ -312,8 +312,14 @@ lindra::Result<std::string> finish(std::string result) {
 
 }  // namespace
 
+// Punycode coding is quadratic in the label length and each non-ASCII stretch costs a library
+// call, so a hostile multi-megabyte host could stall the parser. No domain this long can be
+// looked up (DNS allows 253 octets), so such hosts are refused rather than processed.
+constexpr std::size_t kMaxIdnaDomainBytes = 4096;
+
 lindra::Result<std::string> domain_to_ascii(std::string_view domain) {
   if (is_ascii(domain)) return finish(to_ascii_lower(domain));
+  if (domain.size() > kMaxIdnaDomainBytes) return lindra::fail("invalid domain (too long for IDNA processing)");
 
   // ASCII maps to itself (upper case aside), so a forbidden ASCII code point fails the final check
   // anyway, except '<' and '>', which compose with a following U+0338 into an allowed code point.

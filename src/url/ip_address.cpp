@@ -42,9 +42,11 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
+// Splits on '.', stopping after six parts: more than five can never make an address (one empty
+// last part may be dropped, then at most four remain), and a long host stays cheap to refuse.
 void split_on_dots(std::string_view input, std::vector<std::string_view>& parts) {
   std::size_t start = 0;
-  while (true) {
+  while (parts.size() < 6) {
     const auto dot = input.find('.', start);
     if (dot == std::string_view::npos) {
       parts.push_back(input.substr(start));

@@ -4,7 +4,6 @@
 // belongs to a non-ASCII code point and all the decisions below are about ASCII bytes.
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "url/host.hpp"
 #include "url/percent_encoding.hpp"
@@ -39,8 +38,10 @@ enum class State {
 };
 
 constexpr int kEof = -1;
-// Offsets into the serialised URL are 32-bit; inputs anywhere near that are not URLs.
-constexpr std::size_t kMaxInputSize = std::numeric_limits<std::int32_t>::max() / 4;
+// Offsets into the serialised URL are 32-bit. Percent-encoding can make a byte nine bytes
+// (an ill-formed byte becomes "%EF%BF%BD") and a relative URL adds its base, so inputs are
+// capped well below 4 GiB / 9; browsers stop far earlier.
+constexpr std::size_t kMaxInputSize = std::size_t{64} << 20;
 
 // A set of bytes, for the scans that find where a run of ordinary bytes ends.
 struct ByteSet {
@@ -393,12 +394,11 @@ lindra::Result<Url> Url::parse(std::string_view raw_input, const Url* base) {
               url.host.reset();
             }
             if (!starts_with_windows_drive_letter(rest_from(pointer))) {
-              UrlRecord base_path;
-              base_path.copy_path(*base);
-              const auto first = base_path.first_path_segment();
-              if (!base_path.path.empty() && first.size() == 2 && is_ascii_alpha(first[0]) && first[1] == ':') {
-                url.path += '/';
-                url.path += first;
+              // The base's first segment, when it is a normalised drive letter ("/C:" or "/C:/...").
+              const std::string_view base_path = base->path_view();
+              if (base_path.size() >= 3 && base_path[0] == '/' && is_ascii_alpha(base_path[1]) &&
+                  base_path[2] == ':' && (base_path.size() == 3 || base_path[3] == '/')) {
+                url.path += base_path.substr(0, 3);
               }
             }
           }

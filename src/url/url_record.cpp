@@ -31,24 +31,12 @@ void UrlRecord::set_scheme(std::string_view s) {
   is_special = is_special_scheme(scheme);
 }
 
-std::size_t UrlRecord::path_segment_count() const {
-  std::size_t n = 0;
-  for (char c : path) n += c == '/';
-  return n;
-}
-
-std::string_view UrlRecord::first_path_segment() const {
-  if (path.empty()) return {};
-  const auto end = path.find('/', 1);
-  return std::string_view(path).substr(1, end == std::string::npos ? std::string::npos : end - 1);
-}
-
 void UrlRecord::shorten_path() {
   if (path.empty()) return;
-  if (scheme == "file" && path_segment_count() == 1 && is_normalized_windows_drive_letter(first_path_segment())) {
-    return;
-  }
-  path.erase(path.rfind('/'));
+  // Searching from the end keeps a long run of ".." segments linear.
+  const auto last = path.rfind('/');
+  if (last == 0 && scheme == "file" && is_normalized_windows_drive_letter(std::string_view(path).substr(1))) return;
+  path.erase(last);
 }
 
 void UrlRecord::copy_credentials_and_host(const Url& from) {

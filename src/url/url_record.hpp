@@ -26,8 +26,6 @@ struct UrlRecord {
 
   void set_scheme(std::string_view s);
   bool special() const { return is_special; }
-  std::size_t path_segment_count() const;
-  std::string_view first_path_segment() const;
   void shorten_path();
 
   // Takes the parts of an existing URL (a base).

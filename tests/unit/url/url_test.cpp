@@ -283,6 +283,41 @@ TEST(url_idna, BidiRuleCoversEveryLabelOfABidiDomain) {
   }
 }
 
+std::string repeat(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Megabyte inputs shaped to hit quadratic paths (".." runs in file URLs, Punycode and IDNA calls
+// on huge non-ASCII hosts, dotted numbers). A regression shows up as this test running into the
+// ctest time limit. Hosts needing IDNA beyond 4 KiB are refused: no such domain can be looked up.
+TEST(url_bytes, HostileLongInputs) {
+  constexpr std::size_t kTimes = 500000;
+  const BytesCase cases[] = {
+      {"file:///C:/" + repeat("a/", kTimes) + repeat("../", kTimes + 5) + "x", "file:///C:/x"},
+      {"https://h/" + repeat("a/", kTimes) + repeat("%2e%2E/", kTimes) + "x", "https://h/x"},
+      {"https://" + repeat("a\xC3\xBC", kTimes) + "/", std::nullopt},
+      {"https://\xC3\xBC.xn--" + repeat("a", kTimes) + "/", std::nullopt},
+      {"https://" + repeat("1.", kTimes) + "1/", std::nullopt},
+      {"https://" + repeat("a@", kTimes) + "h/", "https://" + repeat("a%40", kTimes - 1) + "a@h/"},
+  };
+  for (const auto& c : cases) {
+    const auto url = Url::parse(c.input);
+    if (!c.href) {
+      EXPECT_FALSE(url.has_value()) << c.input.substr(0, 40);
+      continue;
+    }
+    ASSERT_TRUE(url.has_value()) << c.input.substr(0, 40) << ": " << url.error().message;
+    EXPECT_EQ(url->href(), *c.href);
+  }
+  // The same in IDNA within the cap: a 4 KiB host of alternating pieces still parses.
+  const auto near_cap = Url::parse("https://" + repeat("a\xC3\xBC", 1300) + "/");
+  ASSERT_TRUE(near_cap.has_value()) << near_cap.error().message;
+  EXPECT_EQ(near_cap->hostname().substr(0, 4), "xn--");
+}
+
 // Random inputs assembled from the pieces that steer the parser. Whatever comes in, the parser
 // answers without harm, and what it produces is printable ASCII that parses back to itself.
 TEST(url_bytes, ArbitraryInputsParseToFixedPoints) {
