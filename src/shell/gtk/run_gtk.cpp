@@ -1,0 +1,67 @@
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/fatal.hpp"
+#include "shell/gtk/gtk_window.hpp"
+#include "shell/gtk/webkit_view.hpp"
+#include "shell/run.hpp"
+#include "shell/window_registry.hpp"
+
+namespace lindra::shell {
+namespace {
+
+// The running application: lives from `run` until the process ends and is never torn down.
+struct GtkShell {
+  Builder builder;
+  app::AppContext context;
+  WindowRegistry windows;
+  int exit_code = 0;
+};
+
+void on_window_destroyed(GtkShell& shell, const std::string& label) {
+  shell.windows.release(label);
+  // The last window gone raises an exit request; nothing vetoes it.
+  if (shell.windows.size() == 0) gtk_main_quit();
+}
+
+Result<void> create_configured_window(GtkShell& shell, const config::WindowSettings& settings) {
+  if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
+  GtkWidget* window = gtk::create_window(settings, shell.context.default_window_icon,
+                                         [&shell, label = settings.label] { on_window_destroyed(shell, label); });
+  auto view = gtk::create_web_view(GTK_WINDOW(window), settings, shell.context);
+  if (!view) {
+    gtk_widget_destroy(window);
+    return std::unexpected(view.error());
+  }
+  if (settings.visible) gtk_widget_show_all(window);
+  return {};
+}
+
+// The loop's first turn: every configured window, in list order.
+gboolean on_ready(gpointer data) {
+  auto& shell = *static_cast<GtkShell*>(data);
+  for (const auto& settings : shell.context.config.windows) {
+    if (!settings.create) continue;
+    if (auto created = create_configured_window(shell, settings); !created) {
+      app::exit_fatal("Failed to setup app: " + created.error().message);
+    }
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+Error run(Builder builder, app::AppContext context) {
+  // No arguments reach GTK: the program has no command line of its own.
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+
+  auto* shell = new GtkShell{std::move(builder), std::move(context), {}, 0};
+  g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell, nullptr);
+  gtk_main();
+  std::fflush(stdout);
+  std::exit(shell->exit_code);
+}
+
+}  // namespace lindra::shell

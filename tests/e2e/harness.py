@@ -1,0 +1,294 @@
+"""End-to-end harness: a real X server with a window manager, a loopback HTTPS server standing in
+for the LMS website, and the real program started against it.
+
+The program under test is built with the loopback LMS address (LINDRA_E2E_LMS_URL). Its engine
+trusts only the system's CA bundle, so the program runs in a private mount namespace in which the
+test certificate is bind-mounted over that bundle; nothing on the machine itself changes.
+"""
+
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import socketserver
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+
+SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
+PROGRAM = os.environ.get("LINDRA_E2E_PROGRAM", "")
+LMS_URL = os.environ.get("LINDRA_E2E_LMS_URL", "https://127.0.0.1:48443/")
+TIMEOUT = float(os.environ.get("LINDRA_E2E_TIMEOUT", "30"))
+
+
+def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(*args, env=None, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+class Display:
+    """Xvfb with openbox on a free display number."""
+
+    def __init__(self, width=1920, height=1080):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False),
+                 what="the window manager")
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+class Certificate:
+    """A self-signed certificate for 127.0.0.1, trusted by the program under test only."""
+
+    def __init__(self, folder):
+        self.key = os.path.join(folder, "server.key")
+        self.cert = os.path.join(folder, "server.crt")
+        subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+             "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost", "-addext", "basicConstraints=critical,CA:TRUE",
+             "-keyout", self.key, "-out", self.cert],
+            check=True, capture_output=True)
+
+
+class LmsServer:
+    """The stand-in LMS website: serves pages from a dict and collects what pages report.
+
+    A page reports with `fetch("/report", {method: "POST", body: JSON.stringify(value)})`.
+    """
+
+    def __init__(self, certificate, pages=None, port=None):
+        url = urllib.parse.urlsplit(LMS_URL)
+        self.pages = dict(pages or {})
+        self.requests = []
+        self.reports = queue.Queue()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                server.requests.append(("GET", self.path, dict(self.headers)))
+                path = urllib.parse.urlsplit(self.path).path
+                page = server.pages.get(path)
+                if page is None:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                body, content_type, headers = (page + ("text/html; charset=utf-8", {}))[:3] \
+                    if isinstance(page, tuple) else (page, "text/html; charset=utf-8", {})
+                data = body.encode() if isinstance(body, str) else body
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Cache-Control", "no-store")
+                for name, value in headers.items():
+                    self.send_header(name, value)
+                self.end_headers()
+                self.wfile.write(data)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                server.requests.append(("POST", self.path, dict(self.headers)))
+                if self.path == "/report":
+                    server.reports.put(json.loads(body or b"null"))
+                self.send_response(204)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+        class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+            daemon_threads = True
+            allow_reuse_address = True
+
+        self.httpd = Server((url.hostname, port or url.port or 443), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate.cert, certificate.key)
+        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def next_report(self, timeout=TIMEOUT):
+        try:
+            return self.reports.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError(f"no report from the page within {timeout}s") from None
+
+    def wait_for_request(self, path, timeout=TIMEOUT):
+        return wait_for(lambda: [r for r in self.requests if urllib.parse.urlsplit(r[1]).path == path],
+                        timeout, what=f"a request for {path}")
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Program:
+    """The program under test, in its own mount namespace with the test certificate trusted."""
+
+    def __init__(self, display, home, certificate, args=(), program=PROGRAM, extra_env=None):
+        env = dict(display.env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
+        env.update(extra_env or {})
+        self.stderr_path = os.path.join(home, f"stderr-{time.monotonic_ns()}.txt")
+        script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
+        command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
+                   certificate.cert, SYSTEM_CA_BUNDLE, program, *args]
+        with open(self.stderr_path, "w") as stderr:
+            self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=stderr,
+                                            stdin=subprocess.DEVNULL, start_new_session=True)
+        self.env = env
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def wait(self, timeout=TIMEOUT):
+        return self.process.wait(timeout)
+
+    def kill(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+
+
+class Window:
+    """A top-level X window as the window manager manages it."""
+
+    def __init__(self, display, window_id):
+        self.display = display
+        self.id = window_id
+
+    def prop(self, name):
+        return run("xprop", "-id", self.id, name, env=self.display.env, check=False)
+
+    def title(self):
+        text = self.prop("_NET_WM_NAME")
+        return text.split("=", 1)[1].strip().strip('"') if "=" in text else None
+
+    def client_geometry(self):
+        """(x, y, width, height) of the client area in root coordinates."""
+        info = run("xwininfo", "-id", self.id, env=self.display.env)
+        values = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def frame_extents(self):
+        text = self.prop("_NET_FRAME_EXTENTS")
+        if "=" not in text:
+            return None
+        return tuple(int(v) for v in text.split("=", 1)[1].split(","))
+
+    def min_size(self):
+        for line in self.prop("WM_NORMAL_HINTS").splitlines():
+            if "minimum size" in line:
+                width, height = line.split(":")[1].strip().split(" by ")
+                return int(width), int(height)
+        return None
+
+    def close(self):
+        """Asks the window manager to close the window, as the title bar's close button does."""
+        run("wmctrl", "-i", "-c", self.id, env=self.display.env)
+
+
+def find_windows(display, pid=None, name=None):
+    args = ["xdotool", "search", "--all", "--onlyvisible"]
+    if pid is not None:
+        args += ["--pid", str(pid)]
+    if name is not None:
+        args += ["--name", name]
+    else:
+        args += ["--name", "."]
+    out = run(*args, env=display.env, check=False)
+    return [Window(display, w) for w in out.split()]
+
+
+def program_pid(program):
+    """The program's own process id: the namespace wrapper execs into it."""
+    return program.process.pid
+
+
+class E2ETestCase(unittest.TestCase):
+    """Per test class: one display and one certificate. Per test: a fresh home folder."""
+
+    pages = {}
+
+    @classmethod
+    def setUpClass(cls):
+        if not PROGRAM:
+            raise unittest.SkipTest("LINDRA_E2E_PROGRAM is not set")
+        cls.tmp = tempfile.mkdtemp(prefix="lindra-e2e-")
+        cls.display = Display()
+        cls.certificate = Certificate(cls.tmp)
+        cls.server = LmsServer(cls.certificate, cls.pages)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.display.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="home-", dir=self.tmp)
+        self.programs = []
+
+    def tearDown(self):
+        for program in self.programs:
+            program.kill()
+
+    def start(self, *args, program=PROGRAM, home=None, extra_env=None):
+        p = Program(self.display, home or self.home, self.certificate, args, program, extra_env)
+        self.programs.append(p)
+        return p
+
+    def main_window(self, program):
+        windows = wait_for(lambda: find_windows(self.display, pid=program_pid(program)),
+                           what="the program's window")
+        self.assertEqual(len(windows), 1, "the program opens exactly one window")
+        return windows[0]

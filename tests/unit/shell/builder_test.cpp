@@ -1,0 +1,25 @@
+#include <gtest/gtest.h>
+
+#include "shell/builder.hpp"
+
+namespace lindra::shell {
+namespace {
+
+TEST(Builder, DefaultsCarryOnlyAFreshBridgeKey) {
+  auto first = make_default_builder();
+  auto second = make_default_builder();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(first->app_commands.empty());
+  EXPECT_FALSE(first->has_menu);
+  EXPECT_EQ(first->bridge_key.size(), 20u);
+  EXPECT_NE(first->bridge_key, second->bridge_key);
+}
+
+TEST(Builder, CoreModulesInRegistrationOrder) {
+  const std::string_view expected[] = {"path", "event", "window", "webview", "app", "resources", "image", "menu"};
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(kCoreModules[i], expected[i]);
+  EXPECT_EQ(kCoreModules.size(), 9u);  // and the internal channel module last
+}
+
+}  // namespace
+}  // namespace lindra::shell
