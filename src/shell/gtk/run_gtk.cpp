@@ -5,7 +5,7 @@
 
 #include "app/fatal.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/webkit_view.hpp"
+#include "shell/gtk/web_host.hpp"
 #include "shell/run.hpp"
 #include "shell/window_registry.hpp"
 
@@ -14,8 +14,11 @@ namespace {
 
 // The running application: lives from `run` until the process ends and is never torn down.
 struct GtkShell {
+  GtkShell(Builder b, app::AppContext c) : builder(std::move(b)), context(std::move(c)), web(context, builder.bridge_key) {}
+
   Builder builder;
   app::AppContext context;
+  gtk::WebHost web;
   WindowRegistry windows;
   int exit_code = 0;
 };
@@ -30,7 +33,7 @@ Result<void> create_configured_window(GtkShell& shell, const config::WindowSetti
   if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
   GtkWidget* window = gtk::create_window(settings, shell.context.default_window_icon,
                                          [&shell, label = settings.label] { on_window_destroyed(shell, label); });
-  auto view = gtk::create_web_view(GTK_WINDOW(window), settings, shell.context);
+  auto view = shell.web.create_web_view(GTK_WINDOW(window), settings);
   if (!view) {
     gtk_widget_destroy(window);
     return std::unexpected(view.error());
@@ -57,7 +60,7 @@ Error run(Builder builder, app::AppContext context) {
   // No arguments reach GTK: the program has no command line of its own.
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
 
-  auto* shell = new GtkShell{std::move(builder), std::move(context), {}, 0};
+  auto* shell = new GtkShell(std::move(builder), std::move(context));
   g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell, nullptr);
   gtk_main();
   std::fflush(stdout);

@@ -1,0 +1,146 @@
+#include "shell/gtk/file_drops.hpp"
+
+#include <string>
+#include <vector>
+
+namespace lindra::shell::gtk {
+namespace {
+
+enum class Waiting { nothing, enter, drop };
+
+struct DropState {
+  const webhost::EventListeners* listeners = nullptr;
+  GdkDragContext* current = nullptr;  // the external drag being tracked, if any
+  Waiting waiting = Waiting::nothing;
+  bool leave_pending = false;
+  webhost::DropPosition position;
+};
+
+DropState* state_of(GtkWidget* widget) {
+  return static_cast<DropState*>(g_object_get_data(G_OBJECT(widget), "lindra-drop-state"));
+}
+
+bool is_external(GdkDragContext* context) { return gtk_drag_get_source_widget(context) == nullptr; }
+
+GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+bool offers_files(GdkDragContext* context) {
+  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr; target = target->next) {
+    if (GDK_POINTER_TO_ATOM(target->data) == uri_list()) return true;
+  }
+  return false;
+}
+
+webhost::DropPosition physical(GtkWidget* widget, gint x, gint y) {
+  const double scale = gtk_widget_get_scale_factor(widget);
+  return {x * scale, y * scale};
+}
+
+void raise(GtkWidget* widget, std::string_view event, const std::string& payload) {
+  const auto* state = state_of(widget);
+  if (state == nullptr || state->listeners == nullptr) return;
+  if (auto script = state->listeners->delivery_script(event, payload)) {
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script->c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+}
+
+std::vector<std::string> paths_of(GtkSelectionData* data) {
+  std::vector<std::string> paths;
+  gchar** uris = gtk_selection_data_get_uris(data);
+  for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+      paths.emplace_back(path);
+      g_free(path);
+    }
+  }
+  g_strfreev(uris);
+  return paths;
+}
+
+gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+  if (is_external(context) == false) return FALSE;
+  auto* state = state_of(widget);
+  if (!offers_files(context)) {
+    gdk_drag_status(context, static_cast<GdkDragAction>(0), time);  // other data never reaches the page
+    return TRUE;
+  }
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
+  state->leave_pending = false;
+  state->position = physical(widget, x, y);
+  if (state->current != context) {
+    // A new drag: its file list is needed for the "entered" event.
+    state->current = context;
+    state->waiting = Waiting::enter;
+    gtk_drag_get_data(widget, context, uri_list(), time);
+  } else if (state->waiting == Waiting::nothing) {
+    raise(widget, webhost::kDragOverEvent, webhost::position_payload(state->position));
+  }
+  return TRUE;
+}
+
+gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+  if (!is_external(context)) return FALSE;
+  auto* state = state_of(widget);
+  if (!offers_files(context)) {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+    return TRUE;
+  }
+  state->position = physical(widget, x, y);
+  state->current = context;
+  state->waiting = Waiting::drop;
+  state->leave_pending = false;
+  gtk_drag_get_data(widget, context, uri_list(), time);
+  return TRUE;
+}
+
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
+             gpointer) {
+  if (!is_external(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  auto* state = state_of(widget);
+  const auto waiting = std::exchange(state->waiting, Waiting::nothing);
+  const auto paths = paths_of(data);
+  if (waiting == Waiting::enter) {
+    raise(widget, webhost::kDragEnterEvent, webhost::drop_payload(paths, state->position));
+  } else if (waiting == Waiting::drop) {
+    raise(widget, webhost::kDragDropEvent, webhost::drop_payload(paths, state->position));
+    gtk_drag_finish(context, TRUE, FALSE, time);
+    state->current = nullptr;
+  }
+}
+
+// GTK sends "leave" just before "drop" too, so whether the drag really left is decided once the
+// events queued with it have been handled.
+gboolean finish_leave(gpointer data) {
+  auto* widget = GTK_WIDGET(data);
+  auto* state = state_of(widget);
+  if (state != nullptr && std::exchange(state->leave_pending, false) && state->waiting != Waiting::drop) {
+    state->current = nullptr;
+    state->waiting = Waiting::nothing;
+    raise(widget, webhost::kDragLeaveEvent, "null");
+  }
+  g_object_unref(widget);
+  return G_SOURCE_REMOVE;
+}
+
+void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  if (!is_external(context)) return;
+  g_signal_stop_emission_by_name(widget, "drag-leave");
+  state_of(widget)->leave_pending = true;
+  g_idle_add(finish_leave, g_object_ref(widget));
+}
+
+}  // namespace
+
+void install_file_drops(WebKitWebView* view, const webhost::EventListeners& listeners) {
+  auto* state = new DropState{.listeners = &listeners};
+  g_object_set_data_full(G_OBJECT(view), "lindra-drop-state", state,
+                         [](gpointer data) { delete static_cast<DropState*>(data); });
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), nullptr);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(on_drop), nullptr);
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(on_data), nullptr);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_leave), nullptr);
+}
+
+}  // namespace lindra::shell::gtk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_context.hpp"
+#include "base/error.hpp"
+#include "config/window_settings.hpp"
+#include "paths/path_resolver.hpp"
+#include "shell/gtk/web_context_registry.hpp"
+#include "webhost/page_origin.hpp"
+#include "webhost/window_events.hpp"
+
+namespace lindra::shell::gtk {
+
+// The web content host on WebKitGTK: puts a web view into a window, gives it its profile,
+// settings, handlers, page scripts and private schemes, and answers the schemes' requests.
+// Lives as long as the process; everything runs on the main thread.
+class WebHost {
+ public:
+  WebHost(const app::AppContext& context, std::string bridge_key);
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // The creation sequence: start URL, profile folder, engine switches, engine context, settings,
+  // handlers, file drops, page scripts, first navigation.
+  Result<GtkWidget*> create_web_view(GtkWindow* window, const config::WindowSettings& settings);
+
+  struct ViewInfo {
+    std::string window_label;
+    std::string webview_label;
+    std::string window_origin;
+    webhost::EventListeners listeners;
+  };
+  ViewInfo* find_view(WebKitWebView* view);
+
+  const app::AppContext& context() const { return m_context; }
+  const webhost::OriginClassifier& classifier() const { return m_classifier; }
+  const std::string& bridge_key() const { return m_bridge_key; }
+
+ private:
+  void register_schemes(WebKitWebContext* context);
+  Result<std::vector<std::string>> page_scripts(const config::WindowSettings& settings) const;
+  void handle_bridge_request(WebKitURISchemeRequest* request);
+  void handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message);
+
+  const app::AppContext& m_context;
+  std::string m_bridge_key;
+  paths::PathResolver m_folders;
+  webhost::OriginClassifier m_classifier;
+  WebContextRegistry m_contexts;
+  std::map<WebKitWebView*, ViewInfo> m_views;
+};
+
+}  // namespace lindra::shell::gtk

@@ -1,0 +1,194 @@
+"""The web content host as a page and a user see it."""
+
+import os
+import stat
+import time
+import urllib.parse
+
+from harness import LMS_URL, E2ETestCase, find_windows, run, wait_for
+from pages import page
+
+LMS = urllib.parse.urlsplit(LMS_URL)
+OTHER_ORIGIN = f"https://localhost:{LMS.port}"  # another origin on the same test server
+
+EXPECTED_GLOBALS = {
+    "marker": True, "markerWritable": False, "hostFrozen": True, "postMessage": "function",
+    "hostKeys": ["post_message"], "namespace": "object", "plugins": ["event", "path"],
+    "windowLabel": "main", "webviewLabel": "main", "pattern": "brownfield", "patternFrozen": True,
+    "dispatch": "function", "events": "function", "pathSep": "/",
+}
+
+
+class WebHostTest(E2ETestCase):
+    def serve(self, path, html, headers=None):
+        self.server.pages[path] = (html, "text/html; charset=utf-8", headers or {})
+
+    def drain_reports(self):
+        while not self.server.reports.empty():
+            self.server.reports.get_nowait()
+
+    def setUp(self):
+        super().setUp()
+        self.drain_reports()
+
+    def test_page_scripts_run_first_in_every_frame(self):
+        frame = page("<script>report({frame: window.__seenAtStart})</script>")
+        self.serve("/frame.html", frame)
+        self.serve("/", page(f"""
+            <script>report({{top: window.__seenAtStart}})</script>
+            <iframe src="/frame.html"></iframe>
+            <iframe src="{OTHER_ORIGIN}/frame.html"></iframe>"""))
+        program = self.start()
+        seen = {}
+        while len(seen) < 3:
+            report = self.server.next_report()
+            key, value = next(iter(report.items()))
+            seen[value["where"] if key == "frame" else "top"] = value
+        for where, value in seen.items():
+            for name, expected in EXPECTED_GLOBALS.items():
+                self.assertEqual(value[name], expected, f"{name} in {where}")
+        self.assertTrue(seen["top"]["top"])
+        self.assertIn(f"{OTHER_ORIGIN}/frame.html", seen)
+        program.kill()
+
+    def test_new_window_requests_do_nothing_and_plain_links_navigate(self):
+        self.serve("/", page("""
+            <a id=blank href="/blank-target" target="_blank"
+               style="position:fixed;left:0;top:0;width:300px;height:100px;display:block;background:#ccc">blank</a>
+            <button id=open onclick="window.open('/opened')"
+               style="position:fixed;left:0;top:150px;width:300px;height:100px">open</button>
+            <a id=plain href="/plain"
+               style="position:fixed;left:0;top:300px;width:300px;height:100px;display:block;background:#ddd">plain</a>
+            <script>window.addEventListener("load", () => report("loaded"))</script>"""))
+        self.serve("/plain", page("<script>report({arrived: location.pathname, history: history.length})</script>"))
+        program = self.start()
+        window = self.main_window(program)
+        self.assertEqual(self.server.next_report(), "loaded")
+        x, y, _, _ = window.client_geometry()
+        for offset_y in (50, 200):  # the "_blank" link, then the window.open button
+            run("xdotool", "mousemove", str(x + 100), str(y + offset_y), "click", "1", env=self.display.env)
+        time.sleep(1.0)
+        self.assertEqual(len(find_windows(self.display, pid=program.process.pid)), 1)
+        paths = [urllib.parse.urlsplit(r[1]).path for r in self.server.requests]
+        self.assertNotIn("/blank-target", paths)
+        self.assertNotIn("/opened", paths)
+        run("xdotool", "mousemove", str(x + 100), str(y + 350), "click", "1", env=self.display.env)
+        self.assertEqual(self.server.next_report(), {"arrived": "/plain", "history": 2})
+        program.kill()
+
+    def test_sign_in_survives_a_restart_in_a_private_profile_folder(self):
+        self.serve("/", page("""<script>
+            const before = {cookie: document.cookie, stored: localStorage.getItem("session")};
+            document.cookie = "session=abc123; Max-Age=86400; Secure; SameSite=Lax";
+            localStorage.setItem("session", "signed-in");
+            report(before);
+            </script>"""))
+        first = self.start()
+        self.assertEqual(self.server.next_report(), {"cookie": "", "stored": None})
+        window = self.main_window(first)
+        time.sleep(0.5)  # the engine writes its stores asynchronously
+        window.close()
+        self.assertEqual(first.wait(), 0)
+
+        profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
+        self.assertTrue(os.path.isdir(profile))
+        self.assertEqual(stat.S_IMODE(os.stat(profile).st_mode), 0o700)
+        self.assertTrue(os.path.exists(os.path.join(profile, "cookies.sqlite")))
+
+        second = self.start()
+        self.assertEqual(self.server.next_report(), {"cookie": "session=abc123", "stored": "signed-in"})
+        second.kill()
+
+    def test_zoom_keys_and_wheel_leave_the_page_at_its_size(self):
+        self.serve("/", page("""<script>
+            window.addEventListener("load", () => report({width: innerWidth, ratio: devicePixelRatio}));
+            window.addEventListener("keyup", (e) => { if (e.key === "Control")
+              setTimeout(() => report({width: innerWidth, ratio: devicePixelRatio}), 300); });
+            </script><p style="height:3000px">zoom me</p>"""))
+        program = self.start()
+        window = self.main_window(program)
+        self.assertEqual(self.server.next_report(), {"width": 1440, "ratio": 1})
+        x, y, _, _ = window.client_geometry()
+        run("xdotool", "mousemove", str(x + 400), str(y + 400), "click", "1", env=self.display.env)
+        run("xdotool", "key", "--delay", "50", "ctrl+plus", "ctrl+plus", "ctrl+equal", "ctrl+minus", env=self.display.env)
+        run("xdotool", "keydown", "ctrl", "click", "4", "click", "4", "click", "5", "keyup", "ctrl",
+            env=self.display.env)
+        self.assertEqual(self.server.next_report(), {"width": 1440, "ratio": 1})
+        program.kill()
+
+    def test_title_stays_and_close_leaves_the_window_open(self):
+        self.serve("/", page("""<script>
+            document.title = "A page title";
+            window.addEventListener("load", () => report("titled"));
+            </script><button id=close onclick="window.close()">close</button>"""))
+        program = self.start()
+        window = self.main_window(program)
+        self.assertEqual(self.server.next_report(), "titled")
+        time.sleep(0.3)
+        self.assertEqual(window.title(), "Tarvo Lindra LMS")
+        # A page script closes its window: the web view goes, the window stays.
+        run("xdotool", "key", "--window", window.id, "Tab", env=self.display.env)
+        self.server.pages["/"] = page("")
+        run("xdotool", "mousemove", str(window.client_geometry()[0] + 20), str(window.client_geometry()[1] + 10),
+            "click", "1", env=self.display.env)
+        time.sleep(1.0)
+        self.assertIsNone(program.process.poll())
+        self.assertEqual([w.id for w in find_windows(self.display, pid=program.process.pid)], [window.id])
+        self.assertEqual(window.title(), "Tarvo Lindra LMS")
+        window.close()
+        self.assertEqual(program.wait(), 0)
+
+    def test_developer_tools_stay_closed(self):
+        self.serve("/", page("<script>window.addEventListener('load', () => report('up'))</script>"))
+        program = self.start()
+        window = self.main_window(program)
+        self.assertEqual(self.server.next_report(), "up")
+        run("xdotool", "key", "--window", window.id, "F12", "ctrl+shift+i", "ctrl+shift+c", env=self.display.env)
+        time.sleep(1.0)
+        self.assertEqual(len(find_windows(self.display, pid=program.process.pid)), 1)
+        program.kill()
+
+    def test_embedded_content_scheme_answers_asset_not_found(self):
+        self.serve("/", page("""<script>
+            (async () => {
+              const results = [];
+              for (const path of ["", "some/pa%74h/", "a%20b?query#hash", "%ff%fe"]) {
+                try {
+                  const response = await fetch("lindra://localhost/" + path);
+                  results.push([response.status, await response.text()]);
+                } catch (error) { results.push(["error", String(error)]); }
+              }
+              report(results);
+            })();
+            </script>"""))
+        program = self.start()
+        self.assertEqual(self.server.next_report(), [
+            [500, "asset not found: index.html"],
+            [500, "asset not found: some/path"],
+            [500, "asset not found: a b"],
+            [500, "asset not found: \ufffd\ufffd"],
+        ])
+        program.kill()
+
+    def test_media_may_play_with_sound_without_a_click(self):
+        self.serve("/", page("""<script>
+            // One second of a quiet tone as a WAV file, made here so no media file is needed.
+            const rate = 8000, samples = new Int16Array(rate);
+            for (let i = 0; i < rate; i++) samples[i] = Math.sin(i / 10) * 1000;
+            const header = new DataView(new ArrayBuffer(44));
+            const text = (at, s) => [...s].forEach((c, k) => header.setUint8(at + k, c.charCodeAt(0)));
+            text(0, "RIFF"); header.setUint32(4, 36 + samples.byteLength, true); text(8, "WAVEfmt ");
+            header.setUint32(16, 16, true); header.setUint16(20, 1, true); header.setUint16(22, 1, true);
+            header.setUint32(24, rate, true); header.setUint32(28, rate * 2, true); header.setUint16(32, 2, true);
+            header.setUint16(34, 16, true); text(36, "data"); header.setUint32(40, samples.byteLength, true);
+            const audio = new Audio(URL.createObjectURL(new Blob([header, samples], {type: "audio/wav"})));
+            audio.muted = false;
+            audio.play().then(() => report({played: true, muted: audio.muted}),
+                              (error) => report({played: false, error: error.name}));
+            </script>"""))
+        program = self.start()
+        result = self.server.next_report()
+        # The engine may still fail for lack of a sound device; what it must not do is refuse for
+        # want of a user gesture.
+        self.assertNotEqual(result.get("error"), "NotAllowedError", result)
+        program.kill()
