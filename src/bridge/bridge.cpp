@@ -1,0 +1,112 @@
+#include "bridge/bridge.hpp"
+
+#include <cstdio>
+#include <utility>
+#include <variant>
+
+#include "bridge/answer_writer.hpp"
+#include "bridge/key_log.hpp"
+#include "bridge/message_reader.hpp"
+#include "bridge/request_reader.hpp"
+#include "permissions/channel_command.hpp"
+#include "permissions/invoke_check.hpp"
+
+namespace lindra::bridge {
+namespace {
+
+void log_to_stderr(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace
+
+Bridge::Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
+               OriginClassifier classify, LogSink log)
+    : m_key(std::move(bridge_key)),
+      m_authority(authority),
+      m_classify(std::move(classify)),
+      m_log(log ? std::move(log) : LogSink(log_to_stderr)) {
+  if (!m_classify) {
+    m_classify = [](std::string_view url) {
+      return permissions::PageOrigin::make_remote(std::string(url));
+    };
+  }
+}
+
+std::optional<Answer> Bridge::invoke(const CommandRequest& request, const WebViewLabels& webview) {
+  const permissions::PageOrigin origin = m_classify(request.page_url);
+  const permissions::InvokeRequest check{request.command, request.bridge_key, webview.window,
+                                         webview.webview};
+  const auto outcome = permissions::check_invoke(check, origin, m_key, m_authority);
+
+  if (const auto* drop = std::get_if<permissions::Drop>(&outcome)) {
+    m_log(wrong_key_log_line(drop->received_key));
+    return std::nullopt;
+  }
+  if (const auto* refusal = std::get_if<permissions::Refuse>(&outcome)) {
+    return Answer::failure(refusal->message);
+  }
+  const auto& hand_on = std::get<permissions::HandOn>(outcome);
+  if (hand_on.module == permissions::kChannelModule &&
+      hand_on.command == permissions::kChannelFetch) {
+    return fetch_channel_data(request.headers, m_channels);
+  }
+  // Only a grant can let another module command through; no such module exists here.
+  return Answer::failure("Command " + request.command + " not found");
+}
+
+void Bridge::handle_request(const HttpRequest& request,
+                            const std::optional<WebViewLabels>& webview,
+                            const std::function<void(HttpResponse)>& respond) {
+  if (request.method == "OPTIONS") {
+    HttpResponse preflight;
+    preflight.status = 200;
+    preflight.headers.emplace_back("Access-Control-Allow-Headers", "*");
+    add_cors_headers(preflight);
+    respond(std::move(preflight));
+    return;
+  }
+  if (request.method != "POST") {
+    respond(plain_text_response(405, "only POST and OPTIONS are allowed"));
+    return;
+  }
+  if (!webview) {
+    respond(plain_text_response(500, "failed to acquire webview reference"));
+    return;
+  }
+  const auto command = read_request(request);
+  if (!command) {
+    respond(plain_text_response(500, command.error().message));
+    return;
+  }
+  if (const auto answer = invoke(*command, *webview)) respond(answer_response(*answer));
+}
+
+void Bridge::handle_message(std::string_view text, std::string_view current_url,
+                            const WebViewLabels& webview,
+                            const std::function<void(std::string)>& run_script) {
+  const auto message = read_message(text);
+  if (!message) {
+    run_script(console_error_script(message.error().message));
+    return;
+  }
+  CommandRequest request;
+  request.command = message->command;
+  request.callback = message->callback;
+  request.error = message->error;
+  request.bridge_key = message->bridge_key;
+  request.page_url = current_url;
+  request.headers = message->headers;
+  request.arguments = Arguments::from_message_payload(text);
+
+  const auto answer = invoke(request, webview);
+  if (!answer) return;
+  const auto id = answer->is_success() ? request.callback : request.error;
+  run_script(run_callback_script(id, answer->value()));
+}
+
+PageScripts Bridge::page_scripts(std::string_view ipc_base) const {
+  return make_page_scripts(m_key, ipc_base);
+}
+
+}  // namespace lindra::bridge

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/answer.hpp"
+#include "bridge/channel_queue.hpp"
+#include "bridge/command_request.hpp"
+#include "bridge/http_message.hpp"
+#include "bridge/page_scripts.hpp"
+#include "permissions/page_origin.hpp"
+#include "permissions/permission_authority.hpp"
+
+namespace lindra::bridge {
+
+// The labels of the web view a request came from and of the window that hosts it.
+struct WebViewLabels {
+  std::string window;
+  std::string webview;
+};
+
+// Classifies a page URL as local or remote; the web host supplies it.
+using OriginClassifier = std::function<permissions::PageOrigin(std::string_view page_url)>;
+
+// Receives single log lines (no trailing newline). The default writes them to standard error.
+using LogSink = std::function<void(std::string_view line)>;
+
+// The native side of the page command bridge, shared by all web views of the process. It knows
+// no engine: the engine adapter turns scheme requests into HttpRequest and posted messages into
+// text, and carries the answers back. Every call runs to completion on the caller's thread; the
+// answer callbacks are called at most once, before the handler returns.
+class Bridge {
+ public:
+  // `authority` must outlive the bridge. An empty `classify` treats every page as remote.
+  Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
+         OriginClassifier classify, LogSink log = {});
+
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // A request on the bridge's URL scheme. `webview` is none when the requesting web view is
+  // gone. `respond` is called once with the answer, or not at all when the request carries the
+  // wrong bridge key.
+  void handle_request(const HttpRequest& request, const std::optional<WebViewLabels>& webview,
+                      const std::function<void(HttpResponse)>& respond);
+
+  // A text posted on the message channel by the page at `current_url` in `webview`. `run_script`
+  // is called once with a script to run in that page (the answer, or a console error for a
+  // malformed message), or not at all when the message carries the wrong bridge key.
+  void handle_message(std::string_view text, std::string_view current_url,
+                      const WebViewLabels& webview,
+                      const std::function<void(std::string script)>& run_script);
+
+  // The invoke flow shared by both channels: classify the page, run the invoke check, answer a
+  // refusal, hand module commands on. None means the request must go unanswered (wrong key; the
+  // log line is written here).
+  std::optional<Answer> invoke(const CommandRequest& request, const WebViewLabels& webview);
+
+  // The page scripts carrying this bridge's key.
+  PageScripts page_scripts(std::string_view ipc_base) const;
+
+  // Where native code queues data for the channel module's fetch command.
+  ChannelQueue& channels() { return m_channels; }
+
+ private:
+  std::string m_key;
+  const permissions::PermissionAuthority& m_authority;
+  OriginClassifier m_classify;
+  LogSink m_log;
+  ChannelQueue m_channels;
+};
+
+}  // namespace lindra::bridge

@@ -1,0 +1,131 @@
+#include "bridge/message_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bridge/arguments.hpp"
+
+namespace lindra::bridge {
+namespace {
+
+constexpr std::string_view kValid =
+    R"({"cmd":"plugin:window|scale_factor","callback":11,"error":22,)"
+    R"("options":{"headers":{"Lindra-Channel-Id":"7","X-Other":"a"},"customProtocolIpcBlocked":true},)"
+    R"("payload":{"deep":[1,{"x":null}]},"__LINDRA_INVOKE_KEY__":"key"})";
+
+std::string parser_message(std::string_view text) {
+  try {
+    [[maybe_unused]] const auto parsed = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    return e.what();
+  }
+  return "(parsed)";
+}
+
+TEST(ReadMessage, ReadsTheSixFields) {
+  const auto message = read_message(kValid);
+  ASSERT_TRUE(message) << message.error().message;
+  EXPECT_EQ(message->command, "plugin:window|scale_factor");
+  EXPECT_EQ(message->callback, 11u);
+  EXPECT_EQ(message->error, 22u);
+  EXPECT_EQ(message->bridge_key, "key");
+  const HeaderList expected = {{"Lindra-Channel-Id", "7"}, {"X-Other", "a"}};
+  EXPECT_EQ(message->headers, expected);
+  // The payload is not kept by the reader; it is parsed from the text when asked for.
+  EXPECT_EQ(Arguments::from_message_payload(kValid).to_json().value(),
+            nlohmann::json::parse(R"({"deep":[1,{"x":null}]})"));
+}
+
+TEST(ReadMessage, AcceptsAnyFieldOrderAnyPayloadAndOptionsWithoutHeaders) {
+  const std::string_view texts[] = {
+      R"({"__LINDRA_INVOKE_KEY__":"k","payload":null,"options":{},"error":0,"callback":4294967295,"cmd":""})",
+      R"({"cmd":"c","callback":1,"error":2,"options":{"other":[{"headers":1}],"headers":{}},"payload":"text","__LINDRA_INVOKE_KEY__":"k"})",
+      R"({"cmd":"c","callback":1,"error":2,"options":{"x":{"y":{"z":[]}}},"payload":[[[[]]],{"a":{}}],"__LINDRA_INVOKE_KEY__":"k"})",
+      R"(  {"cmd":"c","callback":1,"error":2,"options":{},"payload":-1.5e3,"__LINDRA_INVOKE_KEY__":"k"}  )",
+  };
+  for (const auto text : texts) {
+    const auto message = read_message(text);
+    EXPECT_TRUE(message) << text << ": " << message.error().message;
+  }
+}
+
+TEST(ReadMessage, RefusesEveryOtherShape) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const auto with = [](std::string_view field_and_value) {
+    // kValid with one field's text replaced or added.
+    nlohmann::json base = nlohmann::json::parse(kValid);
+    const auto colon = field_and_value.find(':');
+    const std::string name(field_and_value.substr(1, colon - 2));
+    base.erase(name);
+    std::string text = base.dump();
+    text.insert(1, std::string(field_and_value) + ",");
+    return text;
+  };
+  const auto without = [](std::string_view name) {
+    nlohmann::json base = nlohmann::json::parse(kValid);
+    base.erase(std::string(name));
+    return base.dump();
+  };
+  const Case cases[] = {
+      {"", parser_message("")},
+      {"{", parser_message("{")},
+      {"{\"cmd\":}", parser_message("{\"cmd\":}")},
+      {std::string(kValid) + " x", parser_message(std::string(kValid) + " x")},
+      {"[]", "the bridge message must be a JSON object"},
+      {"\"text\"", "the bridge message must be a JSON object"},
+      {"null", "the bridge message must be a JSON object"},
+      {"{}", "the bridge message lacks the field \"cmd\""},
+      {without("cmd"), "the bridge message lacks the field \"cmd\""},
+      {without("callback"), "the bridge message lacks the field \"callback\""},
+      {without("error"), "the bridge message lacks the field \"error\""},
+      {without("options"), "the bridge message lacks the field \"options\""},
+      {without("payload"), "the bridge message lacks the field \"payload\""},
+      {without("__LINDRA_INVOKE_KEY__"),
+       "the bridge message lacks the field \"__LINDRA_INVOKE_KEY__\""},
+      {with(R"("extra":1)"), "the bridge message has an unknown field \"extra\""},
+      {with(R"("Cmd":"x")"), "the bridge message has an unknown field \"Cmd\""},
+      {R"({"cmd":"a","cmd":"b"})", "the bridge message has the field \"cmd\" twice"},
+      {with(R"("cmd":1)"), "the bridge message's field \"cmd\" must be a string, not a number"},
+      {with(R"("cmd":null)"), "the bridge message's field \"cmd\" must be a string, not null"},
+      {with(R"("cmd":["x"])"), "the bridge message's field \"cmd\" must be a string, not an array"},
+      {with(R"("callback":"1")"),
+       "the bridge message's field \"callback\" must be an unsigned 32-bit integer, not a string"},
+      {with(R"("callback":-1)"),
+       "the bridge message's field \"callback\" must be an unsigned 32-bit integer, not a negative number"},
+      {with(R"("callback":1.5)"),
+       "the bridge message's field \"callback\" must be an unsigned 32-bit integer, not a fraction"},
+      {with(R"("callback":1.0)"),
+       "the bridge message's field \"callback\" must be an unsigned 32-bit integer, not a fraction"},
+      {with(R"("error":4294967296)"),
+       "the bridge message's field \"error\" must be an unsigned 32-bit integer, not a larger number"},
+      {with(R"("error":{})"),
+       "the bridge message's field \"error\" must be an unsigned 32-bit integer, not an object"},
+      {with(R"("options":null)"), "the bridge message's field \"options\" must be an object, not null"},
+      {with(R"("options":[])"), "the bridge message's field \"options\" must be an object, not an array"},
+      {with(R"("options":{"headers":[["a","b"]]})"),
+       "the bridge message's option \"headers\" must be an object, not an array"},
+      {with(R"("options":{"headers":"a"})"),
+       "the bridge message's option \"headers\" must be an object, not a string"},
+      {with(R"("options":{"headers":{"Lindra-Channel-Id":7}})"),
+       "the bridge message's header \"Lindra-Channel-Id\" must be a string, not a number"},
+      {with(R"("options":{"headers":{"a":{"b":"c"}}})"),
+       "the bridge message's header \"a\" must be a string, not an object"},
+      {with(R"("options":{"headers":{},"headers":{}})"),
+       "the bridge message has the option \"headers\" twice"},
+      {with(R"("__LINDRA_INVOKE_KEY__":true)"),
+       "the bridge message's field \"__LINDRA_INVOKE_KEY__\" must be a string, not a boolean"},
+  };
+  for (const auto& c : cases) {
+    const auto message = read_message(c.text);
+    ASSERT_FALSE(message) << c.text;
+    EXPECT_EQ(message.error().message, c.expected) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace lindra::bridge
