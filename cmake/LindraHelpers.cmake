@@ -1,12 +1,19 @@
 # Small helpers shared by the folders' CMakeLists.
 
 # lindra_unit_test(NAME SOURCES ... LIBS ...): one GoogleTest binary, registered with ctest.
-# The tests are listed when ctest runs them, so a cross build can list them through its emulator.
+# Natively each test case is a ctest test of its own, listed when ctest runs. A cross build runs
+# its programs through an emulator (Wine), whose start costs far more than most test cases, so
+# there each binary is one ctest test that runs all its cases in one process.
 function(lindra_unit_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set(labels unit ${ARG_LABELS})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
