@@ -37,6 +37,8 @@ WebHost::WebHost(const app::AppContext& context, std::string bridge_key)
       m_bridge_key(std::move(bridge_key)),
       m_folders(paths::system_folders(), context.config.identifier),
       m_classifier(frontend_url(context), kSchemeForm),
+      m_bridge(m_bridge_key, *context.authority,
+               [this](std::string_view page_url) { return m_classifier.classify(page_url); }),
       m_contexts([this](WebKitWebContext* web_context) { register_schemes(web_context); }) {}
 
 WebHost::ViewInfo* WebHost::find_view(WebKitWebView* view) {
@@ -152,10 +154,12 @@ Result<GtkWidget*> WebHost::create_web_view(GtkWindow* window, const config::Win
 }
 
 Result<std::vector<std::string>> WebHost::page_scripts(const config::WindowSettings& settings) const {
+  const auto bridge_scripts = m_bridge.page_scripts(
+      webhost::scheme_base(webhost::kBridgeScheme, kSchemeForm, settings.useHttpsScheme));
   return webhost::build_page_scripts({
       .message_channel_script = webhost::scripts::kMessageChannelWebkitJs,
-      .transport_script = "",
-      .call_script = "",
+      .transport_script = bridge_scripts.transport,
+      .call_script = bridge_scripts.call,
       .window_label = settings.label,
       .webview_label = settings.label,
       .freeze_prototype = m_context.config.security.freezePrototype,
@@ -164,12 +168,55 @@ Result<std::vector<std::string>> WebHost::page_scripts(const config::WindowSetti
   });
 }
 
-void WebHost::handle_bridge_request(WebKitURISchemeRequest* request) {
-  webhost::SchemeResponse response;
-  response.status = 404;
-  finish_scheme_request(request, response);
+std::optional<bridge::WebViewLabels> WebHost::labels_of(WebKitWebView* view) {
+  const auto* info = find_view(view);
+  if (info == nullptr) return std::nullopt;
+  return bridge::WebViewLabels{info->window_label, info->webview_label};
 }
 
-void WebHost::handle_bridge_message(WebKitWebView*, WebKitJavascriptResult*) {}
+void WebHost::handle_bridge_request(WebKitURISchemeRequest* request) {
+  bridge::HttpRequest http;
+  http.method = webkit_uri_scheme_request_get_http_method(request);
+  http.url = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        +[](const char* name, const char* value, gpointer data) {
+          static_cast<bridge::HeaderList*>(data)->emplace_back(name, value);
+        },
+        &http.headers);
+  }
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    // The engine hands the body over in memory; reading it blocks on nothing.
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+      const gssize got = g_input_stream_read(body, chunk, sizeof chunk, nullptr, nullptr);
+      if (got <= 0) break;
+      http.body.insert(http.body.end(), chunk, chunk + got);
+    }
+    g_object_unref(body);
+  }
+  // A request with the wrong key is never answered: it stays pending until its page goes away.
+  m_bridge.handle_request(http, labels_of(webkit_uri_scheme_request_get_web_view(request)),
+                          [request](bridge::HttpResponse response) {
+                            finish_scheme_request(request, {response.status, std::move(response.headers),
+                                                            std::move(response.body)});
+                          });
+}
+
+void WebHost::handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message) {
+  JSCValue* value = webkit_javascript_result_get_js_value(message);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  const std::string posted = text != nullptr ? text : "";
+  g_free(text);
+  const auto labels = labels_of(view);
+  if (!labels) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  m_bridge.handle_message(posted, uri != nullptr ? uri : "", *labels, [view](std::string script) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
 
 }  // namespace lindra::shell::gtk

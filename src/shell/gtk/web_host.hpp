@@ -10,6 +10,7 @@
 
 #include "app/app_context.hpp"
 #include "base/error.hpp"
+#include "bridge/bridge.hpp"
 #include "config/window_settings.hpp"
 #include "paths/path_resolver.hpp"
 #include "shell/gtk/web_context_registry.hpp"
@@ -48,11 +49,13 @@ class WebHost {
   Result<std::vector<std::string>> page_scripts(const config::WindowSettings& settings) const;
   void handle_bridge_request(WebKitURISchemeRequest* request);
   void handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message);
+  std::optional<bridge::WebViewLabels> labels_of(WebKitWebView* view);
 
   const app::AppContext& m_context;
   std::string m_bridge_key;
   paths::PathResolver m_folders;
   webhost::OriginClassifier m_classifier;
+  bridge::Bridge m_bridge;
   WebContextRegistry m_contexts;
   std::map<WebKitWebView*, ViewInfo> m_views;
 };
