@@ -25,7 +25,7 @@ struct BridgeMessage {
 // its "headers", when present, an object of strings), "payload" (any JSON value) and the bridge
 // key field (string), each once, in any order. Anything else fails with a message that names
 // the problem; a syntax error fails with the JSON parser's message. The payload is checked for
-// syntax but not kept, so a large payload costs no memory here.
+// syntax but not kept: it costs what check_json_text costs, never its value tree.
 Result<BridgeMessage> read_message(std::string_view text);
 
 }  // namespace lindra::bridge
