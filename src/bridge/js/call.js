@@ -87,14 +87,21 @@
   // fields to the request. Resolves with the command's value or rejects with its failure value.
   function invoke(cmd, args = {}, options = undefined) {
     return new Promise((resolve, reject) => {
-      const callback = transformCallback((value) => {
-        callbacks.delete(error);
-        resolve(value);
-      }, true);
-      const error = transformCallback((value) => {
-        callbacks.delete(callback);
-        reject(value);
-      }, true);
+      let callback;
+      let error;
+      try {
+        callback = transformCallback((value) => {
+          callbacks.delete(error);
+          resolve(value);
+        }, true);
+        error = transformCallback((value) => {
+          callbacks.delete(callback);
+          reject(value);
+        }, true);
+      } catch (reason) {
+        callbacks.delete(callback); // the first entry, when only the second could not be made
+        throw reason;
+      }
       const failCall = (reason) => {
         callbacks.delete(callback);
         callbacks.delete(error);

@@ -53,6 +53,9 @@ test("a random source that only gives used identifiers fails the call instead of
   assert.equal(result.ok, false);
   assert.match(String(result.value), /no free callback identifier/);
   assert.equal(page.sent.length, 0);
+  // The success entry made before the failure is gone too.
+  page.internals.runCallback(9, null);
+  assert.equal(page.warnings.length, 1);
 });
 
 for (const { name, entry, other, ok } of [
