@@ -1,3 +1,7 @@
+if(WIN32)
+  include(LindraWindowsResources)
+endif()
+
 # The program, and test builds of the very same program that differ only in the compiled-in LMS
 # URL: one opens a loopback server, one carries a URL that does not parse (to exercise the
 # start-up failure path).
@@ -6,7 +10,10 @@ function(lindra_program target lms_url)
   target_link_libraries(${target} PRIVATE lindra_app lindra_shell)
   lindra_lms_url(${target} "${lms_url}")
   if(WIN32)
+    # GUI subsystem, version 6.0: no console window opens.
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+    target_link_options(${target} PRIVATE -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
+    lindra_windows_resources(${target})
   endif()
 endfunction()
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/web_engine.hpp"
+
+namespace lindra::shell::win32 {
+
+// The name of the engine's published loader library, looked for beside the executable and on the
+// system's search path.
+inline constexpr wchar_t kWebView2LoaderDll[] = L"WebView2Loader.dll";
+
+// Asks the engine's loader for the installed runtime's version
+// (GetAvailableCoreWebView2BrowserVersionString, no browser folder). None when the loader
+// library is missing, lacks the entry point, or finds no runtime.
+std::optional<std::string> query_installed_runtime_version();
+
+// The WebView2 engine of this build. The COM adapter that drives WebView2 needs Microsoft's
+// WebView2 SDK headers, which this build does not have, so every environment creation fails with
+// an error that says so; the runtime version query is real.
+std::unique_ptr<EngineBackend> make_webview2_backend();
+
+}  // namespace lindra::shell::win32
