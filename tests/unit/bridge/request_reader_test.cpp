@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "request_support.hpp"
 
@@ -32,8 +33,9 @@ struct ErrorCase {
 };
 
 TEST(ReadRequest, EachFieldFailsWithItsOwnMessageInReadingOrder) {
-  const auto without = [](std::initializer_list<std::string_view> names) {
-    return [names](HttpRequest& r) {
+  const auto without = [](std::initializer_list<std::string_view> list) {
+    // Copied: the list's own array ends with the expression that made it.
+    return [names = std::vector<std::string_view>(list)](HttpRequest& r) {
       for (const auto name : names) remove_header(r, name);
     };
   };
