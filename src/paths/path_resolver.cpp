@@ -1,6 +1,7 @@
 #include "paths/path_resolver.hpp"
 
 #include "paths/base_folder.hpp"
+#include "paths/path_syntax.hpp"
 
 namespace lindra::paths {
 namespace {
@@ -74,18 +75,14 @@ Result<std::filesystem::path> PathResolver::resolve_path(std::uint16_t code,
   if (!base) return base;
   if (static_cast<BaseFolder>(code) == BaseFolder::resource) return *base / rewrite_resource_path(relative);
   // Plain joining: a path with a root replaces the base as the platform defines it.
-  return *base / relative;
+  return join_path(*base, relative);
 }
 
 std::filesystem::path rewrite_resource_path(const std::filesystem::path& relative) {
   std::filesystem::path rewritten;
-  auto it = relative.begin();
-  if (relative.has_root_name()) ++it;  // a drive or share prefix is dropped
-  if (relative.has_root_directory()) {
-    rewritten /= "_root_";
-    ++it;
-  }
-  for (; it != relative.end(); ++it) {
+  const PathStart start = split_path_start(relative);  // a drive or share prefix is dropped
+  if (start.rooted) rewritten /= "_root_";
+  for (auto it = start.rest.begin(); it != start.rest.end(); ++it) {
     if (it->empty() || *it == ".") continue;
     rewritten /= *it == ".." ? std::filesystem::path("_up_") : *it;
   }
