@@ -49,7 +49,7 @@ class Display:
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
             number = pipe.readline().strip()
@@ -265,8 +265,13 @@ class E2ETestCase(unittest.TestCase):
             raise unittest.SkipTest("LINDRA_E2E_PROGRAM is not set")
         cls.tmp = tempfile.mkdtemp(prefix="lindra-e2e-")
         cls.display = Display()
-        cls.certificate = Certificate(cls.tmp)
-        cls.server = LmsServer(cls.certificate, cls.pages)
+        try:
+            cls.certificate = Certificate(cls.tmp)
+            cls.server = LmsServer(cls.certificate, cls.pages)
+        except BaseException:
+            cls.display.close()
+            shutil.rmtree(cls.tmp, ignore_errors=True)
+            raise
 
     @classmethod
     def tearDownClass(cls):

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/fatal.hpp"
+#include "app/web_runtime.hpp"
+#include "paths/folder_provider.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/web_host.hpp"
 #include "shell/run.hpp"
@@ -57,6 +59,12 @@ gboolean on_ready(gpointer data) {
 }  // namespace
 
 Error run(Builder builder, app::AppContext context) {
+  // Examined once, before any window: only a fixed runtime acts, and this program ships none.
+  if (auto applied = app::apply_web_runtime_install(context.config.bundle.windowsInstaller, paths::system_folders(),
+                                                    app::set_process_environment);
+      !applied) {
+    return applied.error();
+  }
   // No arguments reach GTK: the program has no command line of its own.
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
 
