@@ -2,6 +2,7 @@
 
 #include <array>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "bridge/bridge_names.hpp"
 
@@ -126,6 +127,14 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
       }
       return true;
     }
+    // Header names compare without case, so a name given twice in any case is ambiguous.
+    std::string folded = name;
+    for (auto& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+    if (!m_header_names.insert(std::move(folded)).second) {
+      return fail_with("the bridge message has the header \"" + name + "\" twice");
+    }
     message.headers.emplace_back(std::move(name), std::string());
     return true;
   }
@@ -218,6 +227,7 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
   std::array<bool, static_cast<std::size_t>(Field::count)> m_seen{};
   bool m_option_is_headers = false;
   bool m_headers_seen = false;
+  std::unordered_set<std::string> m_header_names;  // in lower case
 };
 
 }  // namespace

@@ -22,8 +22,8 @@ struct BridgeMessage {
 
 // Reads a text posted on the message channel. It must be one JSON object with exactly the
 // fields "cmd" (string), "callback" and "error" (unsigned 32-bit integers), "options" (object;
-// its "headers", when present, an object of strings), "payload" (any JSON value) and the bridge
-// key field (string), each once, in any order. Anything else fails with a message that names
+// its "headers", when present, an object of strings, each name once in any case), "payload" (any
+// JSON value) and the bridge key field (string), each once, in any order. Anything else fails with a message that names
 // the problem; a syntax error fails with the JSON parser's message. The payload is checked for
 // syntax but not kept: it costs what check_json_text costs, never its value tree.
 Result<BridgeMessage> read_message(std::string_view text);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 
 #include "bridge/arguments.hpp"
@@ -117,6 +119,10 @@ TEST(ReadMessage, RefusesEveryOtherShape) {
        "the bridge message's header \"a\" must be a string, not an object"},
       {with(R"("options":{"headers":{},"headers":{}})"),
        "the bridge message has the option \"headers\" twice"},
+      {with(R"("options":{"headers":{"Lindra-Channel-Id":"1","Lindra-Channel-Id":"7"}})"),
+       "the bridge message has the header \"Lindra-Channel-Id\" twice"},
+      {with(R"("options":{"headers":{"lindra-channel-id":"1","Lindra-Channel-ID":"7"}})"),
+       "the bridge message has the header \"Lindra-Channel-ID\" twice"},
       {with(R"("__LINDRA_INVOKE_KEY__":true)"),
        "the bridge message's field \"__LINDRA_INVOKE_KEY__\" must be a string, not a boolean"},
   };
@@ -125,6 +131,96 @@ TEST(ReadMessage, RefusesEveryOtherShape) {
     ASSERT_FALSE(message) << c.text;
     EXPECT_EQ(message.error().message, c.expected) << c.text;
   }
+}
+
+}  // namespace
+}  // namespace lindra::bridge
+
+namespace lindra::bridge {
+namespace {
+
+// The shape rules written over a parsed value, to compare the streaming reader against.
+bool reference_accepts(const nlohmann::json& value) {
+  if (!value.is_object() || value.size() != 6) return false;
+  for (const char* field : {"cmd", "callback", "error", "options", "payload", "__LINDRA_INVOKE_KEY__"}) {
+    if (!value.contains(field)) return false;
+  }
+  const auto u32 = [](const nlohmann::json& v) {
+    return v.is_number_unsigned() && v.get<std::uint64_t>() <= UINT32_MAX;
+  };
+  if (!value["cmd"].is_string() || !value["__LINDRA_INVOKE_KEY__"].is_string()) return false;
+  if (!u32(value["callback"]) || !u32(value["error"])) return false;
+  const auto& options = value["options"];
+  if (!options.is_object()) return false;
+  if (options.contains("headers")) {
+    if (!options["headers"].is_object()) return false;
+    for (const auto& header : options["headers"]) {
+      if (!header.is_string()) return false;
+    }
+  }
+  return true;
+}
+
+// Random edits of a valid message: the streaming reader must agree with the parser on syntax and
+// with the reference on shape, and read the same fields.
+TEST(ReadMessage, AgreesWithTheParserAndTheReferenceOnEditedMessages) {
+  const std::string base =
+      R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{"A":"1","B":"2"},"o":[{"p":1}]},)"
+      R"("payload":{"x":[1,"s",{"y":null}],"z":true},"__LINDRA_INVOKE_KEY__":"k"})";
+  constexpr std::string_view kAlphabet = "{}[]:,\"0123456789-.etrufalsn \\xyz";
+  std::mt19937 random(20261216);
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = base;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % (text.size() + 1);
+      const char c = kAlphabet[random() % kAlphabet.size()];
+      switch (random() % 3) {
+        case 0: if (at < text.size()) text[at] = c; break;
+        case 1: text.insert(at, 1, c); break;
+        default: if (at < text.size()) text.erase(at, 1); break;
+      }
+    }
+    SCOPED_TRACE(text);
+    const auto read = read_message(text);
+    if (!nlohmann::json::accept(text)) {
+      ASSERT_FALSE(read);
+      // A shape problem may come before the syntax error; otherwise the parser's message.
+      if (!read.error().message.starts_with("the bridge message")) {
+        EXPECT_EQ(read.error().message, parser_message(text));
+      }
+      continue;
+    }
+    const auto value = nlohmann::json::parse(text);
+    if (!reference_accepts(value)) {
+      EXPECT_FALSE(read);
+      continue;
+    }
+    if (!read) {
+      // Only a repeated field, which the parsed value cannot show, may refuse what the reference takes.
+      EXPECT_NE(read.error().message.find("twice"), std::string::npos) << read.error().message;
+      continue;
+    }
+    ++accepted;
+    EXPECT_EQ(read->command, value["cmd"].get<std::string>());
+    EXPECT_EQ(read->callback, value["callback"].get<std::uint32_t>());
+    EXPECT_EQ(read->error, value["error"].get<std::uint32_t>());
+    EXPECT_EQ(read->bridge_key, value["__LINDRA_INVOKE_KEY__"].get<std::string>());
+    HeaderList headers;
+    if (value["options"].contains("headers")) {
+      for (const auto& [name, header] : value["options"]["headers"].items()) {
+        headers.emplace_back(name, header.get<std::string>());
+      }
+    }
+    std::sort(headers.begin(), headers.end());
+    HeaderList got = read->headers;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, headers);
+    EXPECT_EQ(Arguments::from_message_payload(text).to_json().value(), value["payload"]);
+  }
+  // The edits must leave enough valid messages for the comparison to mean something.
+  EXPECT_GT(accepted, 500);
 }
 
 }  // namespace
