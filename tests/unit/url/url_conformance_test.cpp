@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "idna_limits.hpp"
 #include "url/url.hpp"
 
 namespace lindra::url {
@@ -19,24 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-// Inputs (of either file) that libidn2, the Linux IDNA library, cannot get right. libidn2 maps
-// with the UTS 46 table but then checks labels with IDNA2008's rules, which disallow symbols that
-// UTS 46 allows, and its Unicode data predates code points that UTS 46 now ignores. Each of
-// these fails to parse here where a browser accepts it; none parses to a different host.
-const std::set<std::string> kLibidn2Limits = {
-    "ftp://%e2%98%83",    // U+2603 SNOWMAN: IDNA2008 disallowed, UTS 46 valid
-    "https://%e2%98%83",  // same
-    "a\u2020--",  // U+2020 DAGGER: IDNA2008 disallowed, UTS 46 valid
-    "-\u2020",    // same
-    "x01234567890123456789012345678901234567890123456789012345678901\u2020",  // same
-    "www.lookout\u2027net",  // U+2027 HYPHENATION POINT: IDNA2008 disallowed, UTS 46 valid
-    "look\u180Eout.net",     // U+180E: ignored in current UTS 46 data, disallowed in libidn2's
-    "look\u206Bout.net",     // U+206B: same
-    "\u2665.net",            // U+2665 BLACK HEART SUIT: IDNA2008 disallowed, UTS 46 valid
-    "\u04C0.com",            // U+04C0 maps to U+04CF, which libidn2 still treats as disallowed
-    "\U0002F868.com",        // U+2F868 maps to U+36FC, valid in UTS 46, refused by libidn2
-    "\u2183.com",            // U+2183 maps to U+2184, which libidn2 treats as disallowed
-};
 
 json load(const std::string& name) {
   std::ifstream in(std::string(LINDRA_URL_FIXTURES) + "/" + name);
@@ -77,7 +59,7 @@ TEST_P(UrlTestData, ParsesLikeTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (kLibidn2Limits.contains(input)) GTEST_SKIP() << "beyond libidn2";
+  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
   std::optional<Url> base;
   if (c.contains("base") && c["base"].is_string()) {
     auto parsed_base = Url::parse(c["base"].get<std::string>());
@@ -126,7 +108,7 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (kLibidn2Limits.contains(input)) GTEST_SKIP() << "beyond libidn2";
+  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
   const auto url = Url::parse("https://" + input + "/x");
   if (c["output"].is_null()) {
     EXPECT_FALSE(url.has_value()) << "parsed as " << url->href();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "idna_limits.hpp"
 #include "url/url.hpp"
 
 namespace lindra::url {
@@ -249,6 +250,7 @@ TEST(url_idna, MappingAroundTheLibrary) {
       {"\xC3\xBC\xDB\xB1.example", "xn--tda461a.example"},
   };
   for (const auto& c : cases) {
+    if (platform_idna_limit(c.host)) continue;  // see idna_limits_<platform>.cpp
     const auto url = Url::parse("https://" + c.host + "/");
     if (!c.ascii) {
       EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();

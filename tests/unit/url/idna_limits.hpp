@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace lindra::url {
+
+// Test inputs that the platform's IDNA library cannot get right, each with the reason. Every one
+// of them fails to parse where a browser accepts it; none may parse to a different host. Each
+// platform keeps its own list (idna_limits_<platform>.cpp).
+std::optional<std::string_view> platform_idna_limit(std::string_view input);
+
+// The library's name, for skip messages.
+std::string_view platform_idna_library();
+
+}  // namespace lindra::url
