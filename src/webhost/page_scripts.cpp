@@ -1,19 +1,24 @@
 #include "webhost/page_scripts.hpp"
 
-#include "webhost/script_text.hpp"
+#include <array>
+
+#include "bridge/page_scripts.hpp"
 #include "webhost_scripts.hpp"
 
 namespace lindra::webhost {
 
 Result<std::vector<std::string>> build_page_scripts(const PageScriptInputs& in) {
   using namespace scripts;
-  const std::string window = script_string(in.window_label);
-  const std::string webview = script_string(in.webview_label);
-  auto identity = fill_placeholders(kIdentityJs, {{"WINDOW_LABEL", window}, {"WEBVIEW_LABEL", webview}});
-  if (!identity) return std::unexpected(identity.error());
-  auto path_module = fill_placeholders(kModulePathJs, {{"PATH_SEPARATOR", script_string(in.path_separator)},
-                                                       {"PATH_DELIMITER", script_string(in.path_delimiter)}});
-  if (!path_module) return std::unexpected(path_module.error());
+  // Values go in as script string literals, so no label can end the script it stands in.
+  const std::array<bridge::Placeholder, 2> labels = {bridge::Placeholder{"WINDOW_LABEL", in.window_label},
+                                                     bridge::Placeholder{"WEBVIEW_LABEL", in.webview_label}};
+  const std::array<bridge::Placeholder, 2> separators = {bridge::Placeholder{"PATH_SEPARATOR", in.path_separator},
+                                                         bridge::Placeholder{"PATH_DELIMITER", in.path_delimiter}};
+  std::string identity = bridge::fill_placeholders(kIdentityJs, labels);
+  std::string path_module = bridge::fill_placeholders(kModulePathJs, separators);
+  if (identity.find("@@") != std::string::npos || path_module.find("@@") != std::string::npos) {
+    return fail("a page script placeholder has no value");
+  }
 
   // The core script is one script made of its pieces, so that they run as one unit.
   std::string core;
@@ -28,9 +33,9 @@ Result<std::vector<std::string>> build_page_scripts(const PageScriptInputs& in) 
       std::string(in.message_channel_script),
       std::string(kMarkerJs),
       std::string(in.transport_script),
-      std::move(*identity),
+      std::move(identity),
       std::move(core),
-      std::move(*path_module),
+      std::move(path_module),
       std::string(kModuleEventJs),
       std::string(kModuleWindowJs),
   };

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "webhost/script_text.hpp"
+#include "bridge/page_scripts.hpp"
 
 namespace lindra::webhost {
 namespace {
@@ -23,7 +23,7 @@ std::string drop_payload(const std::vector<std::string>& paths, DropPosition pos
   std::string json = "{\"paths\":[";
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) json += ',';
-    json += script_string(paths[i]);  // a valid JSON string as well
+    json += bridge::js_string_literal(paths[i]);  // a valid JSON string as well
   }
   return json + "],\"position\":" + position_payload(position) + "}";
 }
@@ -40,7 +40,7 @@ void EventListeners::unlisten(std::string_view event) {
 
 std::optional<std::string> EventListeners::delivery_script(std::string_view event, std::string_view payload) const {
   if (!m_counts.contains(event)) return std::nullopt;
-  return "window.__LINDRA_INTERNALS__.events.dispatch(" + script_string(event) + "," + std::string(payload) + ")";
+  return "window.__LINDRA_INTERNALS__.events.dispatch(" + bridge::js_string_literal(event) + "," + std::string(payload) + ")";
 }
 
 }  // namespace lindra::webhost

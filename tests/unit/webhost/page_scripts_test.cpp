@@ -1,28 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "webhost/page_scripts.hpp"
-#include "webhost/script_text.hpp"
 #include "webhost/window_events.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace lindra::webhost {
 namespace {
-
-TEST(ScriptText, StringsCannotEndTheScript) {
-  EXPECT_EQ(script_string("main"), "\"main\"");
-  EXPECT_EQ(script_string("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(script_string("</script><script>x()"), "\"\\u003c/script>\\u003cscript>x()\"");
-  EXPECT_EQ(script_string("line\nnext\r\t\x01\x7f"), "\"line\\nnext\\r\\t\\u0001\\u007f\"");
-  EXPECT_EQ(script_string("a\xE2\x80\xA8" "b\xE2\x80\xA9"), "\"a\\u2028b\\u2029\"");
-  EXPECT_EQ(script_string("\xC3\xA4"), "\"\xC3\xA4\"");
-}
-
-TEST(ScriptText, FillsEveryPlaceholderOrFails) {
-  EXPECT_EQ(fill_placeholders("a(@@X@@, @@Y@@, @@X@@)", {{"X", "1"}, {"Y", "\"y\""}}).value(), "a(1, \"y\", 1)");
-  EXPECT_EQ(fill_placeholders("no placeholders @@", {}).value(), "no placeholders @@");
-  auto missing = fill_placeholders("@@X@@ @@Z@@", {{"X", "1"}});
-  ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().message.find("@@Z@@"), std::string::npos);
-}
 
 TEST(PageScripts, InTheirFixedOrderWithTheirValues) {
   PageScriptInputs inputs{
@@ -41,6 +25,10 @@ TEST(PageScripts, InTheirFixedOrderWithTheirValues) {
   EXPECT_NE(scripts[1].find("__LINDRA_APP__"), std::string::npos);
   EXPECT_EQ(scripts[2], "/*transport*/");
   EXPECT_NE(scripts[3].find("label: \"main\""), std::string::npos);
+  // A hostile label cannot end the script it stands in.
+  inputs.window_label = "x\"});alert(1);//\u2028";
+  EXPECT_NE(build_page_scripts(inputs).value()[3].find("\"x\\\"});alert(1);//"), std::string::npos);
+  inputs.window_label = "main";
   EXPECT_EQ(scripts[3].find("@@"), std::string::npos);
   // The core script: pattern, dispatch, call operation, events, in that order.
   const auto& core = scripts[4];
@@ -63,6 +51,7 @@ TEST(WindowEvents, DeliveredOnlyToListeners) {
   EventListeners listeners;
   const auto payload = drop_payload({"/home/u/a.txt", "/tmp/\"odd\""}, {12, 34.5});
   EXPECT_EQ(payload, "{\"paths\":[\"/home/u/a.txt\",\"/tmp/\\\"odd\\\"\"],\"position\":{\"x\":12,\"y\":34.5}}");
+  EXPECT_TRUE(nlohmann::json::accept(payload));
   EXPECT_FALSE(listeners.delivery_script(kDragDropEvent, payload));
   listeners.listen(kDragDropEvent);
   listeners.listen(kDragDropEvent);
