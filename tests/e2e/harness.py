@@ -105,7 +105,7 @@ class LmsServer:
                 pass
 
             def do_GET(self):
-                server.requests.append(("GET", self.path, dict(self.headers)))
+                server.requests.append(("GET", self.path, dict(self.headers), time.monotonic()))
                 path = urllib.parse.urlsplit(self.path).path
                 page = server.pages.get(path)
                 if page is None:
@@ -128,7 +128,7 @@ class LmsServer:
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
                 body = self.rfile.read(length)
-                server.requests.append(("POST", self.path, dict(self.headers)))
+                server.requests.append(("POST", self.path, dict(self.headers), time.monotonic()))
                 if self.path == "/report":
                     server.reports.put(json.loads(body or b"null"))
                 self.send_response(204)

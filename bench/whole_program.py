@@ -1,0 +1,217 @@
+"""Whole-program benchmarks: start-up time and memory against the bare engine and Chromium's app
+mode, and the bridge's round trips, each candidate measured side by side in one run.
+
+Run through `bench/run`. Figures are medians over the rounds; ratios are taken against the bare
+engine measured in the same rounds, with the candidates interleaved.
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from harness import SYSTEM_CA_BUNDLE, Certificate, Display, LmsServer  # noqa: E402
+
+PR_SET_CHILD_SUBREAPER = 36
+
+# A 2.5 kB page that tells the server the moment its load event fires.
+PAGE = ("<!doctype html><html><head><meta charset=utf-8><title>LMS</title><style>"
+        + "body{font:16px sans-serif;margin:2em}.c{padding:4px;border-bottom:1px solid #ddd}" + "</style></head><body>"
+        + "<h1>Courses</h1>" + "".join(f"<div class=c>Course {i}: an introduction to topic {i}</div>" for i in range(40))
+        + "<script>addEventListener('load',()=>fetch('/loaded',{method:'POST',body:'1'}))</script></body></html>")
+
+BRIDGE_PAGE = """<!doctype html><meta charset=utf-8><script>
+async function timeIt(n, one) { const t0 = performance.now(); for (let i = 0; i < n; i++) await one(); return (performance.now() - t0) / n; }
+async function inFlight(n, one) { const t0 = performance.now(); await Promise.all(Array.from({length: n}, one)); return n / ((performance.now() - t0) / 1000); }
+const call = () => window.__LINDRA_INTERNALS__.invoke("plugin:window|scale_factor").catch(() => 0);
+const plain = () => fetch("lindra-ipc://localhost/plugin%3Awindow%7Cscale_factor").then(r => r.text());
+addEventListener("load", async () => {
+  await timeIt(50, call); await timeIt(50, plain);
+  const result = {};
+  for (let round = 0; round < 3; round++) {
+    for (const [name, fn] of [["call", call], ["plain", plain]]) (result[name] = result[name] || []).push(await timeIt(1000, fn));
+  }
+  result.callsPerSecond = await inFlight(100, call);
+  fetch("/report", {method: "POST", body: JSON.stringify(result)});
+});
+</script>"""
+
+
+def pss_and_peak(pids):
+    pss = peak = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        pss += int(line.split()[1])
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass
+    return pss / 1024, peak / 1024
+
+
+def descendants(root, exclude):
+    """Every process below `root` (this harness, a child subreaper), less the `exclude` trees."""
+    parent = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                parent[int(entry)] = int(fields[1])
+            except (FileNotFoundError, ProcessLookupError, IndexError):
+                pass
+    found = []
+    for pid in parent:
+        at = pid
+        while at in parent and at != root and at not in exclude and at > 1:
+            at = parent[at]
+        if at == root and pid != root and pid not in exclude:
+            found.append(pid)
+    return found
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.tmp = tempfile.mkdtemp(prefix="lindra-bench-")
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        self.display = Display()
+        self.certificate = Certificate(self.tmp)
+        self.server = LmsServer(self.certificate, {"/": PAGE, "/bridge": BRIDGE_PAGE})
+        self.url = args.url
+
+    def close(self):
+        self.server.close()
+        self.display.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def command(self, candidate, home, url):
+        if candidate == "ours":
+            program = [self.args.program]
+        elif candidate == "bare":
+            program = [self.args.bare, url]
+        else:
+            program = [self.args.chromium, f"--app={url}", f"--user-data-dir={home}/chromium", "--no-first-run",
+                       "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--no-sandbox", "--window-size=1440,920", "--ignore-certificate-errors",
+                       "--password-store=basic", "--disable-quic"]
+        # Every candidate starts the same way: in a mount namespace that trusts the test certificate.
+        script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
+        return ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", self.certificate.cert,
+                SYSTEM_CA_BUNDLE, *program]
+
+    def run_once(self, candidate, home, path="/"):
+        env = dict(self.display.env, HOME=home, XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
+                   XDG_CONFIG_HOME=f"{home}/.config", NO_AT_BRIDGE="1")
+        while not self.server.reports.empty():
+            self.server.reports.get_nowait()
+        before = len(self.server.requests)
+        command = self.command(candidate, home, self.url.rstrip("/") + path)
+        started = time.monotonic()
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        loaded = None
+        deadline = started + 60
+        while time.monotonic() < deadline and loaded is None:
+            for method, request_path, _headers, stamp in self.server.requests[before:]:
+                if method == "POST" and request_path == "/loaded":
+                    loaded = stamp
+            time.sleep(0.002)
+        result = {"load": (loaded - started) if loaded else None}
+        if path == "/" and loaded:
+            time.sleep(0.3)  # let the tree settle at its loaded state
+            pids = descendants(os.getpid(), {self.display.xvfb.pid, self.display.wm.pid})
+            result["pss"], result["peak"] = pss_and_peak(pids)
+            result["processes"] = len(pids)
+        if path == "/bridge":
+            result["bridge"] = self.server.next_report(timeout=120)
+        self.stop(process)
+        return result
+
+    def stop(self, process):
+        for pid in descendants(os.getpid(), {self.display.xvfb.pid, self.display.wm.pid}):
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+        process.wait()
+        # Reap what the subreaper inherited.
+        while True:
+            try:
+                if os.waitpid(-1, os.WNOHANG) == (0, 0):
+                    break
+            except ChildProcessError:
+                break
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else float("nan")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "")
+    parser.add_argument("--url", default="https://127.0.0.1:48443/")
+    parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    candidates = ["ours", "bare"] + (["chromium"] if args.chromium else [])
+    bench = Bench(args)
+    results = {(c, mode): [] for c in candidates for mode in ("reused", "first")}
+    try:
+        homes = {c: tempfile.mkdtemp(prefix=f"{c}-", dir=bench.tmp) for c in candidates}
+        for c in candidates:
+            bench.run_once(c, homes[c])  # a first start fills each reused profile
+        for round_number in range(args.rounds):
+            for c in candidates:
+                results[(c, "reused")].append(bench.run_once(c, homes[c]))
+                fresh = tempfile.mkdtemp(prefix=f"{c}-first-", dir=bench.tmp)
+                results[(c, "first")].append(bench.run_once(c, fresh))
+                shutil.rmtree(fresh, ignore_errors=True)
+            print(f"round {round_number + 1}/{args.rounds} done", file=sys.stderr)
+        bridge_runs = [bench.run_once("ours", homes["ours"], "/bridge")["bridge"] for _ in range(3)]
+    finally:
+        bench.close()
+
+    lines = ["| candidate | start to load, reused (s) | ratio | first run (s) | ratio | PSS at load (MiB) | ratio | peak RSS sum (MiB) | processes |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    base = {m: median(r["load"] for r in results[("bare", m)]) for m in ("reused", "first")}
+    base_pss = median(r.get("pss") for r in results[("bare", "reused")])
+    for c in candidates:
+        reused = median(r["load"] for r in results[(c, "reused")])
+        first = median(r["load"] for r in results[(c, "first")])
+        pss = median(r.get("pss") for r in results[(c, "reused")])
+        peak = median(r.get("peak") for r in results[(c, "reused")])
+        procs = median(r.get("processes") for r in results[(c, "reused")])
+        lines.append(f"| {c} | {reused:.3f} | {reused / base['reused']:.2f} | {first:.3f} | {first / base['first']:.2f} "
+                     f"| {pss:.0f} | {pss / base_pss:.2f} | {peak:.0f} | {procs:.0f} |")
+    call = median(v for run in bridge_runs for v in run["call"])
+    plain = median(v for run in bridge_runs for v in run["plain"])
+    per_second = median(run["callsPerSecond"] for run in bridge_runs)
+    lines += ["", "| bridge (request channel) | ms per round trip | ratio to a plain fetch |", "|---|---|---|",
+              f"| refused call | {call:.3f} | {call / plain:.2f} |", f"| plain fetch of the scheme | {plain:.3f} | 1.00 |",
+              f"| calls per second, 100 in flight | {per_second:.0f} | |"]
+    table = "\n".join(lines)
+    print(table)
+    with open(args.out, "w") as f:
+        f.write(f"rounds: {args.rounds}\n\n{table}\n")
+
+
+if __name__ == "__main__":
+    main()
