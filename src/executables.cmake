@@ -19,6 +19,9 @@ endfunction()
 
 lindra_program(tarvo-lindra-desktop "${LINDRA_LMS_URL}")
 if(LINDRA_BUILD_TESTS)
-  lindra_program(tarvo-lindra-desktop-e2e "${LINDRA_E2E_LMS_URL}")
+  # The end-to-end tests drive the Linux program only.
+  if(NOT WIN32)
+    lindra_program(tarvo-lindra-desktop-e2e "${LINDRA_E2E_LMS_URL}")
+  endif()
   lindra_program(tarvo-lindra-desktop-badurl "https://bad host.invalid:99999/")
 endif()
