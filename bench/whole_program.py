@@ -89,7 +89,7 @@ class Bench:
         libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         self.display = Display()
         self.certificate = Certificate(self.tmp)
-        self.server = LmsServer(self.certificate, {"/": PAGE, "/bridge": BRIDGE_PAGE})
+        self.server = LmsServer(self.certificate, {"/": PAGE})
         self.url = args.url
 
     def close(self):
@@ -112,16 +112,22 @@ class Bench:
         return ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", self.certificate.cert,
                 SYSTEM_CA_BUNDLE, *program]
 
-    def run_once(self, candidate, home, path="/"):
+    def run_once(self, candidate, home, bridge=False):
         env = dict(self.display.env, HOME=home, XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
                    XDG_CONFIG_HOME=f"{home}/.config", NO_AT_BRIDGE="1")
         while not self.server.reports.empty():
             self.server.reports.get_nowait()
         before = len(self.server.requests)
-        command = self.command(candidate, home, self.url.rstrip("/") + path)
+        # The program opens its compiled-in root, so the page under test is served there.
+        self.server.pages["/"] = BRIDGE_PAGE if bridge else PAGE
+        command = self.command(candidate, home, self.url)
         started = time.monotonic()
         process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    start_new_session=True)
+        if bridge:
+            result = {"bridge": self.server.next_report(timeout=300)}
+            self.stop(process)
+            return result
         loaded = None
         deadline = started + 60
         while time.monotonic() < deadline and loaded is None:
@@ -130,13 +136,11 @@ class Bench:
                     loaded = stamp
             time.sleep(0.002)
         result = {"load": (loaded - started) if loaded else None}
-        if path == "/" and loaded:
+        if loaded:
             time.sleep(0.3)  # let the tree settle at its loaded state
             pids = descendants(os.getpid(), {self.display.xvfb.pid, self.display.wm.pid})
             result["pss"], result["peak"] = pss_and_peak(pids)
             result["processes"] = len(pids)
-        if path == "/bridge":
-            result["bridge"] = self.server.next_report(timeout=120)
         self.stop(process)
         return result
 
@@ -185,10 +189,14 @@ def main():
                 results[(c, "first")].append(bench.run_once(c, fresh))
                 shutil.rmtree(fresh, ignore_errors=True)
             print(f"round {round_number + 1}/{args.rounds} done", file=sys.stderr)
-        bridge_runs = [bench.run_once("ours", homes["ours"], "/bridge")["bridge"] for _ in range(3)]
+        report_startup(results, candidates, args.out)
+        bridge_runs = [bench.run_once("ours", homes["ours"], bridge=True)["bridge"] for _ in range(3)]
     finally:
         bench.close()
+    report_bridge(bridge_runs, args.out)
 
+
+def report_startup(results, candidates, out):
     lines = ["| candidate | start to load, reused (s) | ratio | first run (s) | ratio | PSS at load (MiB) | ratio | peak RSS sum (MiB) | processes |",
              "|---|---|---|---|---|---|---|---|---|"]
     base = {m: median(r["load"] for r in results[("bare", m)]) for m in ("reused", "first")}
@@ -201,16 +209,23 @@ def main():
         procs = median(r.get("processes") for r in results[(c, "reused")])
         lines.append(f"| {c} | {reused:.3f} | {reused / base['reused']:.2f} | {first:.3f} | {first / base['first']:.2f} "
                      f"| {pss:.0f} | {pss / base_pss:.2f} | {peak:.0f} | {procs:.0f} |")
+    table = "\n".join(lines)
+    print(table)
+    with open(out, "w") as f:
+        f.write(f"{table}\n")
+
+
+def report_bridge(bridge_runs, out):
     call = median(v for run in bridge_runs for v in run["call"])
     plain = median(v for run in bridge_runs for v in run["plain"])
     per_second = median(run["callsPerSecond"] for run in bridge_runs)
-    lines += ["", "| bridge (request channel) | ms per round trip | ratio to a plain fetch |", "|---|---|---|",
+    lines = ["", "| bridge (request channel) | ms per round trip | ratio to a plain fetch |", "|---|---|---|",
               f"| refused call | {call:.3f} | {call / plain:.2f} |", f"| plain fetch of the scheme | {plain:.3f} | 1.00 |",
               f"| calls per second, 100 in flight | {per_second:.0f} | |"]
     table = "\n".join(lines)
     print(table)
-    with open(args.out, "w") as f:
-        f.write(f"rounds: {args.rounds}\n\n{table}\n")
+    with open(out, "a") as f:
+        f.write(f"{table}\n")
 
 
 if __name__ == "__main__":

@@ -134,7 +134,8 @@ void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
 }  // namespace
 
 void install_file_drops(WebKitWebView* view, const webhost::EventListeners& listeners) {
-  auto* state = new DropState{.listeners = &listeners};
+  auto* state = new DropState{};
+  state->listeners = &listeners;
   g_object_set_data_full(G_OBJECT(view), "lindra-drop-state", state,
                          [](gpointer data) { delete static_cast<DropState*>(data); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), nullptr);

@@ -125,9 +125,9 @@ Result<GtkWidget*> WebHost::create_web_view(GtkWindow* window, const config::Win
   webkit_user_content_manager_register_script_message_handler(content, "lindra");
   g_signal_connect(content, "script-message-received::lindra",
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
-                     auto* view = static_cast<WebKitWebView*>(data);
-                     auto* host = static_cast<WebHost*>(g_object_get_data(G_OBJECT(view), "lindra-host"));
-                     if (host != nullptr) host->handle_bridge_message(view, message);
+                     auto* target = static_cast<WebKitWebView*>(data);
+                     auto* host = static_cast<WebHost*>(g_object_get_data(G_OBJECT(target), "lindra-host"));
+                     if (host != nullptr) host->handle_bridge_message(target, message);
                    }),
                    view);
   g_object_set_data(G_OBJECT(view), "lindra-host", this);
