@@ -1,0 +1,403 @@
+"""The Windows installers under Wine: the NSIS installer and the MSI package install silently, mark
+the program they install, add a Start-menu shortcut and an uninstall entry, fetch the WebView2
+runtime only when it is missing (through stand-ins for curl.exe, PowerShell and Microsoft's
+bootstrapper, since there is no network), refuse to install without it, allow an older version
+over a newer one, and uninstall cleanly.
+
+Environment: LINDRA_BUILD_DIR, CMAKE_COMMAND, LINDRA_PACKAGE_DIR, LINDRA_FACTS, LINDRA_PROGRAM (the
+Windows program), LINDRA_MAKE_INSTALLERS, LINDRA_STRIP, LINDRA_SOURCE_DIR, LINDRA_FAKE_TOOL,
+LINDRA_PACKAGE_KIND_OF (a Windows program printing the kind the query answers for a file).
+"""
+
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+ENV = os.environ
+PRODUCT = "Tarvo Lindra LMS"
+IDENTIFIER = "com.tarvolearn.lindradesktop"
+EXE = "tarvo-lindra-desktop.exe"
+URL = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
+CLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+RUNTIME_KEYS = {
+    "machine": rf"HKLM\SOFTWARE\Microsoft\EdgeUpdate\Clients\{CLIENT}",
+    "machine, 32-bit view": rf"HKLM\SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients\{CLIENT}",
+    "user": rf"HKCU\Software\Microsoft\EdgeUpdate\Clients\{CLIENT}",
+}
+NSIS_UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{IDENTIFIER}"
+MACHINE_UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
+
+
+def run(*args, **kwargs):
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError(f"{' '.join(map(str, args))} failed ({result.returncode}):\n{result.stderr}{result.stdout}")
+    return result.stdout
+
+
+class WinePrefix:
+    """A fresh Wine prefix of its own, so no test sees another's registry or files.
+
+    Wine starts long-lived helper processes (services, device manager) that inherit the standard
+    streams of whichever program started them, so no Wine program here writes into a pipe: output
+    goes to a file, or nowhere, and nothing waits for a pipe that such a helper holds open.
+    """
+
+    def __init__(self, folder):
+        self.path = Path(folder)
+        self.output = self.path.parent / "wine-output.txt"
+        self.env = dict(ENV, WINEPREFIX=str(self.path), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.call(["wineboot", "--init"])
+        self.call(["wineserver", "-w"])
+        # One server for the whole class: starting it for every call costs seconds each time.
+        self.call(["wineserver", "-p"])
+
+    def call(self, command):
+        with open(self.output, "wb") as out:
+            code = subprocess.run([str(c) for c in command], env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.STDOUT, timeout=600).returncode
+        return code, self.output.read_bytes().decode("utf-8", errors="replace")
+
+    def close(self):
+        self.call(["wineserver", "-k"])
+
+    def wine(self, *args):
+        """Runs a program; the status is Wine's, which keeps only the low 8 bits of the program's."""
+        return self.call(["wine", *args])[0]
+
+    def unix(self, windows_path):
+        drive, rest = windows_path.split(":", 1)
+        assert drive.upper() == "C", windows_path
+        return self.path / "drive_c" / rest.strip("\\").replace("\\", "/")
+
+    def reg_set(self, key, name, value):
+        code, out = self.call(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"])
+        assert code == 0, out
+
+    def reg_delete(self, key):
+        self.call(["wine", "reg", "delete", key, "/f"])
+
+    def reg_values(self, key, recursive=False):
+        """{subkey: {name: value}} for a key and, with recursive, the keys below it."""
+        _code, out = self.call(["wine", "reg", "query", key] + (["/s"] if recursive else []))
+        keys, current = {}, None
+        for line in out.splitlines():
+            if line.startswith("HKEY_"):
+                current = keys.setdefault(line.strip(), {})
+            elif current is not None and line.startswith("    "):
+                parts = re.split(r"\s{4}", line.strip(), maxsplit=2)
+                current[parts[0]] = parts[2] if len(parts) == 3 else ""
+        return keys
+
+    def kind_of(self, windows_path):
+        return self.call(["wine", ENV["LINDRA_PACKAGE_KIND_OF"], windows_path])[1].strip()
+
+    # The stand-ins for the downloaders, and what they were asked to do.
+    def install_fakes(self, curl=True):
+        fake = self.path / "drive_c" / "lindra-fake"
+        shutil.rmtree(fake, ignore_errors=True)
+        fake.mkdir()
+        system = self.path / "drive_c" / "windows" / "system32"
+        (system / "curl.exe").unlink(missing_ok=True)
+        if curl:
+            shutil.copyfile(ENV["LINDRA_FAKE_TOOL"], system / "curl.exe")
+        shutil.copyfile(ENV["LINDRA_FAKE_TOOL"], system / "WindowsPowerShell" / "v1.0" / "powershell.exe")
+
+    def fail(self, program):
+        (self.path / "drive_c" / "lindra-fake" / f"{program}.fail").touch()
+
+    def calls(self):
+        log = self.path / "drive_c" / "lindra-fake" / "calls.txt"
+        return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
+
+
+def wait_until(predicate, what, timeout=60):
+    deadline = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout}s waiting until {what}")
+        time.sleep(0.2)
+
+
+def decoded_script(call):
+    encoded = call.split("-EncodedCommand", 1)[1].split()[0]
+    return base64.b64decode(encoded).decode("utf-16-le")
+
+
+def build_variant(folder, kind, version, permit_downgrade=True):
+    """Installers of another version of the program, made by the same script from changed facts."""
+    facts = json.loads(Path(ENV["LINDRA_FACTS"]).read_text())
+    facts["version"] = version
+    facts["versionParts"] = [int(p) for p in version.split(".")]
+    facts["windowsInstaller"]["permitDowngrade"] = permit_downgrade
+    folder.mkdir(parents=True)
+    (folder / "facts.json").write_text(json.dumps(facts))
+    out = run(sys.executable, ENV["LINDRA_MAKE_INSTALLERS"], folder / "facts.json", ENV["LINDRA_PROGRAM"],
+              ENV["LINDRA_SOURCE_DIR"], folder / "out", folder / "work", "--strip", ENV["LINDRA_STRIP"],
+              "--kinds", kind)
+    return Path(out.strip())
+
+
+class InstallerTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = Path(tempfile.mkdtemp(prefix="lindra-installers-"))
+        run(ENV["CMAKE_COMMAND"], "--build", ENV["LINDRA_BUILD_DIR"], "--target", "package")
+        cls.packages = Path(ENV["LINDRA_PACKAGE_DIR"])
+        cls.wine = WinePrefix(cls.tmp / "prefix")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.wine.close()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def setUp(self):
+        self.remove_installed()
+        for key in RUNTIME_KEYS.values():
+            self.wine.reg_delete(key)
+        self.wine.install_fakes()
+
+    def runtime_present(self, where="machine", version="120.0.2210.91"):
+        self.wine.reg_set(RUNTIME_KEYS[where], "pv", version)
+
+
+class NsisInstallerTest(InstallerTestCase):
+    installer_name = "tarvo-lindra-desktop_2.0.0_x64-setup.exe"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.installer = cls.packages / cls.installer_name
+        users = [p.name for p in (cls.wine.path / "drive_c" / "users").iterdir() if p.name != "Public"]
+        assert len(users) == 1, users
+        cls.folder = rf"C:\users\{users[0]}\AppData\Local\Programs\{PRODUCT}"
+        cls.shortcut = (cls.wine.path / "drive_c" / "users" / users[0] / "AppData" / "Roaming" / "Microsoft"
+                        / "Windows" / "Start Menu" / "Programs" / f"{PRODUCT}.lnk")
+
+    def remove_installed(self):
+        shutil.rmtree(self.wine.unix(self.folder), ignore_errors=True)
+        self.wine.reg_delete(NSIS_UNINSTALL_KEY)
+        self.shortcut.unlink(missing_ok=True)
+
+    def install(self, installer=None):
+        return self.wine.wine(installer or self.installer, "/S")
+
+    def entry(self):
+        return next(iter(self.wine.reg_values(NSIS_UNINSTALL_KEY).values()), None)
+
+    def assert_installed(self, version="2.0.0"):
+        program = self.folder + "\\" + EXE
+        self.assertTrue(self.wine.unix(program).is_file(), program)
+        self.assertEqual(self.wine.kind_of(program), "nsis")
+        self.assertTrue(self.shortcut.is_file(), self.shortcut)
+        entry = self.entry()
+        self.assertIsNotNone(entry, "an uninstall entry")
+        self.assertEqual(entry["DisplayName"], PRODUCT)
+        self.assertEqual(entry["DisplayVersion"], version)
+        self.assertEqual(entry["Publisher"], "tarvolearn")
+        self.assertEqual(entry["UninstallString"], f'"{self.folder}\\uninstall.exe"')
+
+    def assert_nothing_installed(self):
+        self.assertFalse(self.wine.unix(self.folder + "\\" + EXE).exists())
+        self.assertFalse(self.shortcut.exists())
+        self.assertIsNone(self.entry())
+
+    def test_installs_silently_when_the_runtime_is_recorded_in_any_of_its_places(self):
+        for where in RUNTIME_KEYS:
+            with self.subTest(where):
+                self.setUp()
+                self.runtime_present(where)
+                self.assertEqual(self.install(), 0)
+                self.assert_installed()
+                self.assertEqual(self.wine.calls(), [], "nothing is downloaded")
+
+    def test_a_missing_runtime_is_downloaded_with_curl_and_installed_silently(self):
+        self.runtime_present("machine", "0.0.0.0")  # recorded but never installed
+        self.assertEqual(self.install(), 0)
+        self.assert_installed()
+        calls = self.wine.calls()
+        self.assertEqual([c.split()[0] for c in calls], ["curl.exe", BOOTSTRAPPER])
+        self.assertIn(f'"{URL}"', calls[0])
+        self.assertIn("--fail", calls[0])
+        self.assertRegex(calls[0], r'--output "[^"]+\\' + re.escape(BOOTSTRAPPER) + '"')
+        self.assertEqual(calls[1].split(None, 1)[1].strip(), "/silent /install")
+
+    def test_powershell_fetches_the_bootstrapper_when_curl_fails_or_is_missing(self):
+        for what in ("curl fails", "no curl"):
+            with self.subTest(what):
+                self.setUp()
+                self.wine.install_fakes(curl=what == "curl fails")
+                if what == "curl fails":
+                    self.wine.fail("curl.exe")
+                self.assertEqual(self.install(), 0)
+                self.assert_installed()
+                calls = self.wine.calls()
+                expected = (["curl.exe"] if what == "curl fails" else []) + ["powershell.exe", BOOTSTRAPPER]
+                self.assertEqual([c.split()[0] for c in calls], expected)
+                script = decoded_script(calls[-2])
+                self.assertIn(f"Invoke-WebRequest -UseBasicParsing -Uri '{URL}' -OutFile $env:LINDRA_WEBVIEW2_SETUP",
+                              script)
+
+    def test_nothing_is_installed_when_the_runtime_can_be_neither_fetched_nor_installed(self):
+        cases = {
+            "both downloads fail": (["curl.exe", "powershell.exe"], ["curl.exe", "powershell.exe"]),
+            "the bootstrapper fails": ([BOOTSTRAPPER], ["curl.exe", BOOTSTRAPPER]),
+        }
+        for what, (failing, expected_calls) in cases.items():
+            with self.subTest(what):
+                self.setUp()
+                for program in failing:
+                    self.wine.fail(program)
+                self.assertEqual(self.install(), 2, "aborted by the installer")
+                self.assert_nothing_installed()
+                self.assertEqual([c.split()[0] for c in self.wine.calls()], expected_calls)
+
+    def test_the_uninstaller_removes_the_program_its_shortcut_and_its_entry_but_not_the_profile(self):
+        self.runtime_present("user")
+        self.assertEqual(self.install(), 0)
+        profile = self.wine.unix(self.folder).parents[1] / IDENTIFIER / "EBWebView"
+        profile.mkdir(parents=True)
+        quiet = self.entry()["QuietUninstallString"]
+        self.assertEqual(quiet, f'"{self.folder}\\uninstall.exe" /S')
+        self.assertEqual(self.wine.wine(f"{self.folder}\\uninstall.exe", "/S"), 0)
+        # The uninstaller hands over to a copy of itself outside the folder it removes and returns.
+        wait_until(lambda: not self.wine.unix(self.folder).exists() and self.entry() is None,
+                   "the uninstaller has finished")
+        self.assert_nothing_installed()
+        self.assertFalse(self.wine.unix(self.folder).exists(), "the program folder is gone")
+        self.assertTrue(profile.is_dir(), "the user's browser profile stays")
+        shutil.rmtree(profile.parent)
+
+    def test_an_older_version_installs_over_a_newer_one(self):
+        newer = build_variant(self.tmp / "nsis-9", "nsis", "9.0.0")
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assert_installed("9.0.0")
+        self.assertEqual(self.install(), 0)
+        self.assert_installed("2.0.0")
+
+    def test_a_configuration_that_forbids_downgrades_keeps_the_newer_version(self):
+        newer = build_variant(self.tmp / "nsis-9-nd", "nsis", "9.0.0")
+        strict = build_variant(self.tmp / "nsis-2-nd", "nsis", "2.0.0", permit_downgrade=False)
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assertNotEqual(self.install(strict), 0)
+        self.assert_installed("9.0.0")
+
+
+class MsiPackageTest(InstallerTestCase):
+    package_name = "tarvo-lindra-desktop_2.0.0_x64.msi"
+    folder = rf"C:\Program Files\{PRODUCT}"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.package = cls.packages / cls.package_name
+
+    def shortcuts(self):
+        # Windows puts an all-users package's shortcut in the common Start menu; Wine puts it in the
+        # installing user's. Either is where the user finds it.
+        drive = self.wine.path / "drive_c"
+        return [p for p in drive.glob(f"**/Start Menu/Programs/{PRODUCT}.lnk")]
+
+    def entries(self):
+        return {k: v for k, v in self.wine.reg_values(MACHINE_UNINSTALL_KEY, recursive=True).items()
+                if v.get("DisplayName") == PRODUCT}
+
+    def remove_installed(self):
+        for key in self.entries():
+            code = key.rsplit("\\", 1)[1]
+            self.wine.wine("msiexec", "/x", code, "/qn")
+        shutil.rmtree(self.wine.unix(self.folder), ignore_errors=True)
+
+    def install(self, package=None):
+        target = self.wine.path / "drive_c" / "package.msi"
+        shutil.copyfile(package or self.package, target)
+        return self.wine.wine("msiexec", "/i", r"C:\package.msi", "/qn")
+
+    def assert_installed(self, version="2.0.0"):
+        program = self.folder + "\\" + EXE
+        self.assertTrue(self.wine.unix(program).is_file(), program)
+        self.assertEqual(self.wine.kind_of(program), "msi")
+        self.assertEqual(len(self.shortcuts()), 1)
+        entries = self.entries()
+        self.assertEqual(len(entries), 1, f"one uninstall entry: {entries}")
+        entry = next(iter(entries.values()))
+        self.assertEqual(entry["DisplayVersion"], version)
+        self.assertEqual(entry["Publisher"], "tarvolearn")
+        self.assertIn("MsiExec.exe /X{", entry["UninstallString"])
+
+    def assert_nothing_installed(self):
+        self.assertFalse(self.wine.unix(self.folder + "\\" + EXE).exists())
+        self.assertEqual(self.shortcuts(), [])
+        self.assertEqual(self.entries(), {})
+
+    def test_installs_for_all_users_when_the_runtime_is_recorded_in_any_of_its_places(self):
+        for where in RUNTIME_KEYS:
+            with self.subTest(where):
+                self.setUp()
+                self.runtime_present(where)
+                self.assertEqual(self.install(), 0)
+                self.assert_installed()
+                self.assertEqual(self.wine.calls(), [], "nothing is downloaded")
+
+    def test_a_missing_runtime_is_fetched_and_installed_by_an_elevated_powershell_step(self):
+        self.runtime_present("user", "0.0.0.0")
+        self.assertEqual(self.install(), 0)
+        self.assert_installed()
+        calls = self.wine.calls()
+        self.assertEqual([c.split()[0] for c in calls], ["powershell.exe"])
+        script = decoded_script(calls[0])
+        self.assertIn(f"$url = '{URL}'", script)
+        self.assertIn("& $curl --fail --silent --show-error --location --retry 2 --output $setup $url", script)
+        self.assertIn("Invoke-WebRequest -UseBasicParsing -Uri $url -OutFile $setup", script)
+        self.assertIn(f"Join-Path $folder '{BOOTSTRAPPER}'", script)
+        self.assertIn("-ArgumentList '/silent /install' -Wait -PassThru", script)
+        self.assertIn("[IO.Path]::GetTempPath()", script, "a folder of its own, not the user's temporary folder")
+
+    def test_nothing_is_installed_when_the_runtime_step_fails_and_the_package_says_why(self):
+        self.wine.fail("powershell.exe")
+        self.assertNotEqual(self.install(), 0)
+        self.assert_nothing_installed()
+        # Windows Installer words the failure of a program run by the package (errors 1721 and 1722)
+        # from the package's Error table. Wine's log does not show that text, so the table is read.
+        table = run("msiinfo", "export", self.package, "Error")
+        messages = dict(line.split("\t", 1) for line in table.splitlines()[3:])
+        self.assertIn(f"{PRODUCT} needs the Microsoft Edge WebView2 Runtime, which is not installed, and it could "
+                      f"not be downloaded from {URL} and installed.", messages["1722"])
+        self.assertIn("Windows PowerShell, which this setup uses to fetch it, could not be started", messages["1721"])
+
+    def test_uninstalling_removes_the_program_its_shortcut_and_its_entry(self):
+        self.runtime_present()
+        self.assertEqual(self.install(), 0)
+        self.assertEqual(self.wine.wine("msiexec", "/x", r"C:\package.msi", "/qn"), 0)
+        self.assert_nothing_installed()
+
+    def test_an_older_version_replaces_a_newer_one(self):
+        newer = build_variant(self.tmp / "msi-9", "msi", "9.0.0")
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assert_installed("9.0.0")
+        self.assertEqual(self.install(), 0)
+        self.assert_installed("2.0.0")
+
+    def test_a_configuration_that_forbids_downgrades_keeps_the_newer_version(self):
+        newer = build_variant(self.tmp / "msi-9-nd", "msi", "9.0.0")
+        strict = build_variant(self.tmp / "msi-2-nd", "msi", "2.0.0", permit_downgrade=False)
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assertNotEqual(self.install(strict), 0)
+        self.assert_installed("9.0.0")
+
+
+if __name__ == "__main__":
+    unittest.main()
