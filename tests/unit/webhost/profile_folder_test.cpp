@@ -41,8 +41,13 @@ TEST_F(ProfileFolderTest, CreatesTheIdentifierFolderAndItsParentsPrivately) {
   ASSERT_TRUE(folder) << folder.error().message;
   ASSERT_TRUE(*folder);
   EXPECT_EQ(**folder, m_root / "share" / "com.tarvolearn.lindradesktop");
-  for (const auto& created : {m_root, m_root / "share", **folder}) {
-    EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all) << created;
+  // Windows keeps access rules in ACLs, which std::filesystem does not show (its permissions
+  // there only say read-only or not); the folder inherits the user-only access of the user's own
+  // application data folder.
+  if constexpr (fs::path::preferred_separator == '/') {
+    for (const auto& created : {m_root, m_root / "share", **folder}) {
+      EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all) << created;
+    }
   }
   // A second start finds it and keeps what is in it.
   std::ofstream(**folder / "cookies.sqlite") << "kept";
