@@ -23,6 +23,15 @@ void BM_BuildAppContext(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAppContext);
 
+// The part of the context build that the permission vocabulary costs.
+void BM_BuildPermissionCatalogue(benchmark::State& state) {
+  for (auto _ : state) {
+    auto catalogue = permissions::build_permission_catalogue();
+    benchmark::DoNotOptimize(catalogue);
+  }
+}
+BENCHMARK(BM_BuildPermissionCatalogue);
+
 const permissions::PermissionAuthority& authority() {
   static const permissions::PermissionAuthority kAuthority(permissions::build_grant_table(),
                                                            permissions::build_permission_catalogue());

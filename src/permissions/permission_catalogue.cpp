@@ -7,33 +7,38 @@
 namespace lindra::permissions {
 namespace {
 
-// "set_checked" -> "set-checked".
-std::string identifier_part(std::string_view command) {
-  std::string out(command);
-  std::ranges::replace(out, '_', '-');
+// "allow-" or "deny-" and the command with "_" written as "-": "set_checked" -> "allow-set-checked".
+std::string definition_identifier(std::string_view prefix, std::string_view command) {
+  std::string out;
+  out.reserve(prefix.size() + command.size());
+  out.append(prefix).append(command);
+  std::ranges::replace(out.begin() + static_cast<std::ptrdiff_t>(prefix.size()), out.end(), '_', '-');
   return out;
 }
 
-std::string allow_identifier(std::string_view command) {
-  return "allow-" + identifier_part(command);
-}
-
-std::string deny_identifier(std::string_view command) { return "deny-" + identifier_part(command); }
+constexpr std::string_view kAllow = "allow-";
+constexpr std::string_view kDeny = "deny-";
 
 PermissionGroup default_group() {
   return PermissionGroup{std::string(kDefaultGroupIdentifier), {}, {}};
 }
 
+// The context is built on every start, so this builds each string once and moves it from there
+// (the catalogue has some three hundred definitions).
 ModulePermissions build_module(const ModuleSpec& spec) {
   ModulePermissions module{default_group(), {}};
   for (const std::string_view command : spec.commands) {
-    std::string allow = allow_identifier(command);
-    std::string deny = deny_identifier(command);
-    module.definitions.try_emplace(allow, PermissionDefinition{allow, {std::string(command)}, {}});
-    module.definitions.try_emplace(deny, PermissionDefinition{deny, {}, {std::string(command)}});
+    for (const std::string_view prefix : {kAllow, kDeny}) {
+      std::string identifier = definition_identifier(prefix, command);
+      PermissionDefinition definition{identifier, {}, {}};
+      auto& list = prefix == kAllow ? definition.allowed_commands : definition.denied_commands;
+      list.emplace_back(command);
+      module.definitions.try_emplace(std::move(identifier), std::move(definition));
+    }
   }
+  module.default_group.members.reserve(spec.default_group.size());
   for (const std::string_view member : spec.default_group) {
-    module.default_group.members.push_back(allow_identifier(member));
+    module.default_group.members.push_back(definition_identifier(kAllow, member));
   }
   return module;
 }
