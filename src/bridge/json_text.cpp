@@ -36,11 +36,17 @@ Result<void> check_json_text(std::string_view text) {
   // sax_parse reports syntax errors through the handler; the catch is for anything else the
   // library might throw (it documents none for this path), so no exception leaves the bridge.
   try {
-    if (nlohmann::json::sax_parse(text, &validator)) return {};
+    if (nlohmann::json::sax_parse(text, &validator)) return check_no_nul_after_value(text);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
   return fail(validator.error.empty() ? std::string("invalid JSON") : validator.error);
+}
+
+Result<void> check_no_nul_after_value(std::string_view accepted_text) {
+  const auto nul = accepted_text.find('\0');
+  if (nul == std::string_view::npos) return {};
+  return fail("a NUL character follows the JSON value (at byte " + std::to_string(nul) + ")");
 }
 
 }  // namespace lindra::bridge

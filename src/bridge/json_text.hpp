@@ -15,4 +15,9 @@ namespace lindra::bridge {
 // parser's own.
 Result<void> check_json_text(std::string_view text);
 
+// The JSON parser takes a NUL character for the end of its input, as in a C string, so it accepts
+// a text in which one follows the value, whatever comes after. For a text the parser accepted,
+// fails when it holds a NUL (which can then only follow the value).
+Result<void> check_no_nul_after_value(std::string_view accepted_text);
+
 }  // namespace lindra::bridge

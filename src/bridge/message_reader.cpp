@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "bridge/bridge_names.hpp"
+#include "bridge/json_text.hpp"
 
 namespace lindra::bridge {
 namespace {
@@ -243,6 +244,7 @@ Result<BridgeMessage> read_message(std::string_view text) {
     return fail(e.what());
   }
   if (!parsed) return fail(handler.error.empty() ? std::string("invalid JSON") : handler.error);
+  if (auto whole = check_no_nul_after_value(text); !whole) return std::unexpected(whole.error());
   if (const auto missing = handler.first_missing_field(); !missing.empty()) {
     return fail("the bridge message lacks the field \"" + std::string(missing) + "\"");
   }

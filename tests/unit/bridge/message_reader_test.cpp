@@ -78,6 +78,12 @@ TEST(ReadMessage, RefusesEveryOtherShape) {
       {"{", parser_message("{")},
       {"{\"cmd\":}", parser_message("{\"cmd\":}")},
       {std::string(kValid) + " x", parser_message(std::string(kValid) + " x")},
+      // The parser stops at a NUL as at the end of the input; the text after it still counts.
+      {std::string(kValid) + std::string("\0 x", 3),
+       "a NUL character follows the JSON value (at byte " + std::to_string(kValid.size()) + ")"},
+      {std::string(kValid) + std::string("\0", 1),
+       "a NUL character follows the JSON value (at byte " + std::to_string(kValid.size()) + ")"},
+      {std::string("{\"cmd\":\"a\0\"}", 12), parser_message(std::string("{\"cmd\":\"a\0\"}", 12))},
       {"[]", "the bridge message must be a JSON object"},
       {"\"text\"", "the bridge message must be a JSON object"},
       {"null", "the bridge message must be a JSON object"},

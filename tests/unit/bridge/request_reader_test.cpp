@@ -106,6 +106,13 @@ TEST(ReadRequest, EachFieldFailsWithItsOwnMessageInReadingOrder) {
       {"truncated JSON", body("[1, 2"), parser_message("[1, 2")},
       {"two JSON texts", body("{} {}"), parser_message("{} {}")},
       {"JSON with bad UTF-8", body("\"\xff\""), parser_message("\"\xff\"")},
+      // The parser stops at a NUL as at the end of the input; the text after it still counts.
+      {"JSON with a NUL after the value", body(std::string("{}\0{\"x\"", 6)),
+       "a NUL character follows the JSON value (at byte 2)"},
+      {"JSON ending in blanks and a NUL", body(std::string("[1] \0", 5)),
+       "a NUL character follows the JSON value (at byte 4)"},
+      {"JSON with a NUL inside a string", body(std::string("\"a\0\"", 4)),
+       parser_message(std::string("\"a\0\"", 4))},
       {"unsupported type", with("Content-Type", "text/plain"),
        "content type text/plain is not implemented"},
       {"unsupported type with parameters", with("Content-Type", "Text/HTML; charset=utf-8"),
