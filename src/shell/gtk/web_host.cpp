@@ -1,6 +1,7 @@
 #include "shell/gtk/web_host.hpp"
 
 #include "shell/gtk/file_drops.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "webhost/browser_arguments.hpp"
 #include "webhost/embedded_scheme.hpp"
@@ -207,16 +208,23 @@ void WebHost::handle_bridge_request(WebKitURISchemeRequest* request) {
 void WebHost::handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message) {
   JSCValue* value = webkit_javascript_result_get_js_value(message);
   if (!jsc_value_is_string(value)) return;
-  gchar* text = jsc_value_to_string(value);
-  const std::string posted = text != nullptr ? text : "";
-  g_free(text);
   const auto labels = labels_of(view);
   if (!labels) return;
+  // The engine's conversion to UTF-8 stops at a lone surrogate, and a C string at a NUL, so either
+  // would hand the bridge a shorter text that may read as a whole message. Lone surrogates become
+  // U+FFFD first (as in any text a page sends over the network) and the text keeps its length.
+  auto well_formed = g_object_ptr<JSCValue>::adopt(jsc_value_object_invoke_method(value, "toWellFormed", G_TYPE_NONE));
+  JSCValue* text = well_formed && jsc_value_is_string(well_formed.get()) ? well_formed.get() : value;
+  GBytes* bytes = jsc_value_to_string_as_bytes(text);
+  gsize size = 0;
+  const auto* data = bytes != nullptr ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+  const std::string_view posted = data != nullptr ? std::string_view(data, size) : std::string_view();
   const char* uri = webkit_web_view_get_uri(view);
   m_bridge.handle_message(posted, uri != nullptr ? uri : "", *labels, [view](std::string script) {
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   });
+  if (bytes != nullptr) g_bytes_unref(bytes);
 }
 
 }  // namespace lindra::shell::gtk
