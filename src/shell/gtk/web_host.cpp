@@ -197,12 +197,28 @@ void WebHost::handle_bridge_request(WebKitURISchemeRequest* request) {
     }
     g_object_unref(body);
   }
-  // A request with the wrong key is never answered: it stays pending until its page goes away.
-  m_bridge.handle_request(http, labels_of(webkit_uri_scheme_request_get_web_view(request)),
-                          [request](bridge::HttpResponse response) {
-                            finish_scheme_request(request, {response.status, std::move(response.headers),
-                                                            std::move(response.body)});
-                          });
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  bool answered = false;
+  m_bridge.handle_request(http, labels_of(view), [request, &answered](bridge::HttpResponse response) {
+    answered = true;
+    finish_scheme_request(request, {response.status, std::move(response.headers), std::move(response.body)});
+  });
+  if (!answered) hold_unanswered(view, request, http.body.size());
+}
+
+// A request with the wrong key gets no answer. The engine would keep it, body and all, until its
+// page goes away, so only the newest few stay pending; older ones end as failed loads, which
+// tell the page nothing more than silence does.
+void WebHost::hold_unanswered(WebKitWebView* view, WebKitURISchemeRequest* request, std::size_t body_bytes) {
+  ViewInfo* info = find_view(view);
+  if (info == nullptr) return;  // the bridge answers requests whose web view is gone
+  auto dropped = info->unanswered.hold(g_object_ptr<WebKitURISchemeRequest>::ref(request), body_bytes);
+  for (const auto& old : dropped) {
+    GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "request dropped");
+    // A request whose page has gone meanwhile was stopped by the engine; finishing it does nothing.
+    webkit_uri_scheme_request_finish_error(old.get(), error);
+    g_error_free(error);
+  }
 }
 
 void WebHost::handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message) {

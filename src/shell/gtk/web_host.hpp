@@ -11,8 +11,10 @@
 #include "app/app_context.hpp"
 #include "base/error.hpp"
 #include "bridge/bridge.hpp"
+#include "bridge/unanswered_requests.hpp"
 #include "config/window_settings.hpp"
 #include "paths/path_resolver.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/web_context_registry.hpp"
 #include "webhost/page_origin.hpp"
 #include "webhost/window_events.hpp"
@@ -32,11 +34,18 @@ class WebHost {
   // handlers, file drops, page scripts, first navigation.
   Result<GtkWidget*> create_web_view(GtkWindow* window, const config::WindowSettings& settings);
 
+  // Requests with the wrong bridge key get no answer; a web view keeps this many of them
+  // pending, with bodies of this many bytes in all, and fails the oldest beyond that.
+  static constexpr std::size_t kMaxUnansweredRequests = 64;
+  static constexpr std::size_t kMaxUnansweredBodyBytes = 4 * 1024 * 1024;
+
   struct ViewInfo {
     std::string window_label;
     std::string webview_label;
     std::string window_origin;
     webhost::EventListeners listeners;
+    bridge::UnansweredRequests<g_object_ptr<WebKitURISchemeRequest>> unanswered{
+        kMaxUnansweredRequests, kMaxUnansweredBodyBytes};
   };
   ViewInfo* find_view(WebKitWebView* view);
 
@@ -48,6 +57,7 @@ class WebHost {
   void register_schemes(WebKitWebContext* context);
   Result<std::vector<std::string>> page_scripts(const config::WindowSettings& settings) const;
   void handle_bridge_request(WebKitURISchemeRequest* request);
+  void hold_unanswered(WebKitWebView* view, WebKitURISchemeRequest* request, std::size_t body_bytes);
   void handle_bridge_message(WebKitWebView* view, WebKitJavascriptResult* message);
   std::optional<bridge::WebViewLabels> labels_of(WebKitWebView* view);
 
