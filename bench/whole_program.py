@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from harness import SYSTEM_CA_BUNDLE, Certificate, Display, LmsServer  # noqa: E402
+from harness import LMS_URL, SYSTEM_CA_BUNDLE, Display, LmsServer  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -26,21 +26,50 @@ PAGE = ("<!doctype html><html><head><meta charset=utf-8><title>LMS</title><style
         + "<h1>Courses</h1>" + "".join(f"<div class=c>Course {i}: an introduction to topic {i}</div>" for i in range(40))
         + "<script>addEventListener('load',()=>fetch('/loaded',{method:'POST',body:'1'}))</script></body></html>")
 
-BRIDGE_PAGE = """<!doctype html><meta charset=utf-8><script>
+BRIDGE_PAGE = """<!doctype html><meta charset=utf-8>{POLICY}<script>
 async function timeIt(n, one) { const t0 = performance.now(); for (let i = 0; i < n; i++) await one(); return (performance.now() - t0) / n; }
 async function inFlight(n, one) { const t0 = performance.now(); await Promise.all(Array.from({length: n}, one)); return n / ((performance.now() - t0) / 1000); }
 const call = () => window.__LINDRA_INTERNALS__.invoke("plugin:window|scale_factor").catch(() => 0);
 const plain = () => fetch("lindra-ipc://localhost/plugin%3Awindow%7Cscale_factor").then(r => r.text());
+// Under a policy that blocks the scheme (the message-channel run) only the calls are timed.
+const blocked = document.querySelector("meta[http-equiv]") !== null;
+const timed = blocked ? [["call", call]] : [["call", call], ["plain", plain]];
 addEventListener("load", async () => {
-  await timeIt(50, call); await timeIt(50, plain);
+  for (const [, fn] of timed) await timeIt(50, fn);
   const result = {};
   for (let round = 0; round < 3; round++) {
-    for (const [name, fn] of [["call", call], ["plain", plain]]) (result[name] = result[name] || []).push(await timeIt(1000, fn));
+    for (const [name, fn] of timed) (result[name] = result[name] || []).push(await timeIt(1000, fn));
   }
   result.callsPerSecond = await inFlight(100, call);
   fetch("/report", {method: "POST", body: JSON.stringify(result)});
 });
 </script>"""
+# The transport falls back to the message channel for good once the scheme is refused.
+BLOCKING_POLICY = """<meta http-equiv="Content-Security-Policy" content="default-src 'self' 'unsafe-inline'; connect-src 'self'">"""
+
+
+class CertificateChain:
+    """A test authority and a server certificate for 127.0.0.1 that it signed. Firefox refuses an
+    authority's certificate as a server's own, so the candidates trust `authority` and the server
+    presents `cert`."""
+
+    def __init__(self, folder):
+        self.authority = os.path.join(folder, "authority.crt")
+        authority_key = os.path.join(folder, "authority.key")
+        self.key = os.path.join(folder, "server.key")
+        self.cert = os.path.join(folder, "server.crt")
+        request = os.path.join(folder, "server.csr")
+        extensions = os.path.join(folder, "server.ext")
+        with open(extensions, "w") as f:
+            f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=critical,CA:FALSE\n")
+        for command in (
+                ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Lindra bench authority",
+                 "-addext", "basicConstraints=critical,CA:TRUE", "-keyout", authority_key, "-out", self.authority],
+                ["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", self.key,
+                 "-out", request],
+                ["openssl", "x509", "-req", "-in", request, "-CA", self.authority, "-CAkey", authority_key,
+                 "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out", self.cert]):
+            subprocess.run(command, check=True, capture_output=True)
 
 
 def pss_and_peak(pids):
@@ -88,7 +117,7 @@ class Bench:
         libc = ctypes.CDLL(None, use_errno=True)
         libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         self.display = Display()
-        self.certificate = Certificate(self.tmp)
+        self.certificate = CertificateChain(self.tmp)
         self.server = LmsServer(self.certificate, {"/": PAGE})
         self.url = args.url
 
@@ -102,6 +131,9 @@ class Bench:
             program = [self.args.program]
         elif candidate == "bare":
             program = [self.args.bare, url]
+        elif candidate == "firefox":
+            program = [self.args.firefox, "--kiosk", "--new-instance", "--no-remote", "--profile", f"{home}/firefox",
+                       "--width", "1440", "--height", "920", url]
         else:
             program = [self.args.chromium, f"--app={url}", f"--user-data-dir={home}/chromium", "--no-first-run",
                        "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
@@ -109,21 +141,44 @@ class Bench:
                        "--password-store=basic", "--disable-quic"]
         # Every candidate starts the same way: in a mount namespace that trusts the test certificate.
         script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
-        return ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", self.certificate.cert,
+        return ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh", self.certificate.authority,
                 SYSTEM_CA_BUNDLE, *program]
 
-    def run_once(self, candidate, home, bridge=False):
+    def prepare_firefox(self, home):
+        """A profile that trusts the test certificate and skips first-run pages; made before the clock starts."""
+        profile = f"{home}/firefox"
+        if os.path.exists(f"{profile}/cert9.db"):
+            return
+        os.makedirs(profile, exist_ok=True)
+        subprocess.run(["certutil", "-N", "-d", f"sql:{profile}", "--empty-password"], check=True)
+        subprocess.run(["certutil", "-A", "-d", f"sql:{profile}", "-n", "lindra-test", "-t", "C,,",
+                        "-i", self.certificate.authority], check=True)
+        prefs = {"browser.aboutwelcome.enabled": "false", "browser.shell.checkDefaultBrowser": "false",
+                 "browser.startup.homepage_override.mstone": '"ignore"', "datareporting.policy.dataSubmissionEnabled": "false",
+                 "toolkit.telemetry.reportingpolicy.firstRun": "false", "app.update.auto": "false",
+                 "browser.startup.firstrunSkipsHomepage": "true", "trailhead.firstrun.didSeeAboutWelcome": "true"}
+        with open(f"{profile}/user.js", "w") as f:
+            f.writelines(f'user_pref("{k}", {v});\n' for k, v in prefs.items())
+
+    def run_once(self, candidate, home, bridge=None):
         env = dict(self.display.env, HOME=home, XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache",
                    XDG_CONFIG_HOME=f"{home}/.config", NO_AT_BRIDGE="1")
         while not self.server.reports.empty():
             self.server.reports.get_nowait()
         before = len(self.server.requests)
         # The program opens its compiled-in root, so the page under test is served there.
-        self.server.pages["/"] = BRIDGE_PAGE if bridge else PAGE
+        if bridge:
+            self.server.pages["/"] = BRIDGE_PAGE.replace("{POLICY}", BLOCKING_POLICY if bridge == "message" else "")
+        else:
+            self.server.pages["/"] = PAGE
+        if candidate == "firefox":
+            self.prepare_firefox(home)
         command = self.command(candidate, home, self.url)
+        stderr_path = os.path.join(home, "stderr.txt")
         started = time.monotonic()
-        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
+        with open(stderr_path, "w") as stderr:
+            process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=stderr,
+                                       start_new_session=True)
         if bridge:
             result = {"bridge": self.server.next_report(timeout=300)}
             self.stop(process)
@@ -135,7 +190,13 @@ class Bench:
                 if method == "POST" and request_path == "/loaded":
                     loaded = stamp
             time.sleep(0.002)
-        result = {"load": (loaded - started) if loaded else None}
+        result = {"load": (loaded - started) if loaded else None, "timeline": {}}
+        if candidate == "ours":
+            with open(stderr_path) as f:
+                for line in f:
+                    parts = line.split()
+                    if len(parts) == 3 and parts[0] == "startup-timeline":
+                        result["timeline"].setdefault(parts[1], int(parts[2]) / 1e9 - started)
         if loaded:
             time.sleep(0.3)  # let the tree settle at its loaded state
             pids = descendants(os.getpid(), {self.display.xvfb.pid, self.display.wm.pid})
@@ -170,12 +231,13 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--bare", required=True)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "")
-    parser.add_argument("--url", default="https://127.0.0.1:48443/")
+    parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "")
+    parser.add_argument("--url", default=LMS_URL)
     parser.add_argument("--rounds", type=int, default=9)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    candidates = ["ours", "bare"] + (["chromium"] if args.chromium else [])
+    candidates = ["ours", "bare"] + (["chromium"] if args.chromium else []) + (["firefox"] if args.firefox else [])
     bench = Bench(args)
     results = {(c, mode): [] for c in candidates for mode in ("reused", "first")}
     try:
@@ -190,7 +252,9 @@ def main():
                 shutil.rmtree(fresh, ignore_errors=True)
             print(f"round {round_number + 1}/{args.rounds} done", file=sys.stderr)
         report_startup(results, candidates, args.out)
-        bridge_runs = [bench.run_once("ours", homes["ours"], bridge=True)["bridge"] for _ in range(3)]
+        report_timeline(results, args.out)
+        bridge_runs = {channel: [bench.run_once("ours", homes["ours"], bridge=channel)["bridge"] for _ in range(3)]
+                       for channel in ("request", "message")}
     finally:
         bench.close()
     report_bridge(bridge_runs, args.out)
@@ -215,13 +279,34 @@ def report_startup(results, candidates, out):
         f.write(f"{table}\n")
 
 
+def report_timeline(results, out):
+    """Where our start-up time goes: each phase's median offset from the moment before exec."""
+    runs = [r for r in results[("ours", "reused")] if r.get("timeline")]
+    if not runs:
+        return
+    phases = sorted({p for r in runs for p in r["timeline"]}, key=lambda p: median(r["timeline"].get(p) for r in runs))
+    lines = ["", "| our start-up phase (reused profile) | ms after exec |", "|---|---|"]
+    lines += [f"| {p} | {1000 * median(r['timeline'].get(p) for r in runs):.0f} |" for p in phases]
+    lines.append(f"| page load event at the server | {1000 * median(r['load'] for r in runs):.0f} |")
+    table = "\n".join(lines)
+    print(table)
+    with open(out, "a") as f:
+        f.write(f"{table}\n")
+
+
 def report_bridge(bridge_runs, out):
-    call = median(v for run in bridge_runs for v in run["call"])
-    plain = median(v for run in bridge_runs for v in run["plain"])
-    per_second = median(run["callsPerSecond"] for run in bridge_runs)
-    lines = ["", "| bridge (request channel) | ms per round trip | ratio to a plain fetch |", "|---|---|---|",
-              f"| refused call | {call:.3f} | {call / plain:.2f} |", f"| plain fetch of the scheme | {plain:.3f} | 1.00 |",
-              f"| calls per second, 100 in flight | {per_second:.0f} | |"]
+    request, message = bridge_runs["request"], bridge_runs["message"]
+    plain = median(v for run in request for v in run["plain"])
+    call = median(v for run in request for v in run["call"])
+    message_call = median(v for run in message for v in run["call"])
+    per_second = median(run["callsPerSecond"] for run in request)
+    message_per_second = median(run["callsPerSecond"] for run in message)
+    lines = ["", "| bridge | ms per round trip | ratio to a plain fetch |", "|---|---|---|",
+              f"| refused call, request channel | {call:.3f} | {call / plain:.2f} |",
+              f"| refused call, message channel | {message_call:.3f} | {message_call / plain:.2f} |",
+              f"| plain fetch of the scheme | {plain:.3f} | 1.00 |",
+              f"| calls per second, 100 in flight, request channel | {per_second:.0f} | |",
+              f"| calls per second, 100 in flight, message channel | {message_per_second:.0f} | |"]
     table = "\n".join(lines)
     print(table)
     with open(out, "a") as f:

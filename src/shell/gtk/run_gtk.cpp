@@ -5,6 +5,7 @@
 
 #include "app/fatal.hpp"
 #include "app/web_runtime.hpp"
+#include "base/startup_timeline.hpp"
 #include "paths/folder_provider.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/web_host.hpp"
@@ -35,12 +36,25 @@ Result<void> create_configured_window(GtkShell& shell, const config::WindowSetti
   if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
   GtkWidget* window = gtk::create_window(settings, shell.context.default_window_icon,
                                          [&shell, label = settings.label] { on_window_destroyed(shell, label); });
+  mark_startup("window-created");
   auto view = shell.web.create_web_view(GTK_WINDOW(window), settings);
   if (!view) {
     gtk_widget_destroy(window);
     return std::unexpected(view.error());
   }
+  mark_startup("load-started");
+#ifdef LINDRA_STARTUP_TIMELINE
+  g_signal_connect(*view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) mark_startup("load-committed");
+                     if (event == WEBKIT_LOAD_FINISHED) mark_startup("load-finished");
+                   }), nullptr);
+  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                     mark_startup("window-mapped");
+                     return FALSE;
+                   }), nullptr);
+#endif
   if (settings.visible) gtk_widget_show_all(window);
+  mark_startup("window-shown");
   return {};
 }
 
@@ -67,8 +81,10 @@ Error run(Builder builder, app::AppContext context) {
   }
   // No arguments reach GTK: the program has no command line of its own.
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  mark_startup("toolkit-ready");
 
   auto* shell = new GtkShell(std::move(builder), std::move(context));
+  mark_startup("shell-ready");
   g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell, nullptr);
   gtk_main();
   std::fflush(stdout);
