@@ -14,7 +14,7 @@ namespace {
 using lindra::bridge::AnswerValue;
 using lindra::fuzz::require;
 
-constexpr std::size_t kMaxCaseSize = std::size_t{1} << 20;
+constexpr std::size_t kMaxCaseSize = std::size_t{1} << 16;  // above the long-answer length, still fast
 
 std::size_t utf16_length(std::string_view utf8) {
   std::size_t length = 0;
