@@ -198,7 +198,10 @@ class Bench:
                     if len(parts) == 3 and parts[0] == "startup-timeline":
                         result["timeline"].setdefault(parts[1], int(parts[2]) / 1e9 - started)
         if loaded:
-            time.sleep(0.3)  # let the tree settle at its loaded state
+            # Let the tree settle at its loaded state: the first frame's buffers and the web process's
+            # heap after layout arrive some hundreds of milliseconds after the load event, and
+            # sampling earlier catches each candidate at a different point of that.
+            time.sleep(1.0)
             pids = descendants(os.getpid(), {self.display.xvfb.pid, self.display.wm.pid})
             result["pss"], result["peak"] = pss_and_peak(pids)
             result["processes"] = len(pids)
