@@ -24,7 +24,9 @@ import urllib.parse
 SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 PROGRAM = os.environ.get("LINDRA_E2E_PROGRAM", "")
 LMS_URL = os.environ.get("LINDRA_E2E_LMS_URL", "https://127.0.0.1:48443/")
-TIMEOUT = float(os.environ.get("LINDRA_E2E_TIMEOUT", "30"))
+# A sanitizer build of the program: slower, and its memory figures mean nothing.
+SANITIZED = os.environ.get("LINDRA_E2E_SANITIZED", "0") == "1"
+TIMEOUT = float(os.environ.get("LINDRA_E2E_TIMEOUT", "90" if SANITIZED else "30"))
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):

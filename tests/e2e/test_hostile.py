@@ -20,7 +20,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, TIMEOUT, E2ETestCase, Program, wait_for
+from harness import LMS_URL, SANITIZED, TIMEOUT, E2ETestCase, Program, wait_for
 
 LMS = urllib.parse.urlsplit(LMS_URL)
 OTHER_ORIGIN = f"https://localhost:{LMS.port}"
@@ -291,6 +291,8 @@ class HostilePageTest(E2ETestCase):
         """The program runs, refuses a good call as before, and gives back what the case took."""
         self.assertIsNone(self.program.process.poll(), f"the program ended during {case}")
         self.assertEqual(self.run_case("good"), GOOD_CALL, f"a good call after {case}")
+        if SANITIZED:
+            return  # memory held in quarantine and shadow says nothing about what the case left
         right_after = self.sample_memory()
         # The page's own garbage (64 MiB texts among it) goes when its collector runs, which
         # the page prompts by making short-lived garbage of its own, again until the memory is
