@@ -170,7 +170,31 @@ class InstallerTestCase(unittest.TestCase):
         self.wine.reg_set(RUNTIME_KEYS[where], "pv", version)
 
 
-class NsisInstallerTest(InstallerTestCase):
+class DowngradeCases:
+    """Versions for both installer kinds: an older one replaces a newer one unless the
+    configuration forbids downgrades. `kind` names the installer kind to build variants of."""
+
+    kind = ""
+
+    def test_an_older_version_replaces_a_newer_one(self):
+        newer = build_variant(self.tmp / f"{self.kind}-9", self.kind, "9.0.0")
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assert_installed("9.0.0")
+        self.assertEqual(self.install(), 0)
+        self.assert_installed("2.0.0")
+
+    def test_a_configuration_that_forbids_downgrades_keeps_the_newer_version(self):
+        newer = build_variant(self.tmp / f"{self.kind}-9-nd", self.kind, "9.0.0")
+        strict = build_variant(self.tmp / f"{self.kind}-2-nd", self.kind, "2.0.0", permit_downgrade=False)
+        self.runtime_present()
+        self.assertEqual(self.install(newer), 0)
+        self.assertNotEqual(self.install(strict), 0)
+        self.assert_installed("9.0.0")
+
+
+class NsisInstallerTest(DowngradeCases, InstallerTestCase):
+    kind = "nsis"
     installer_name = "tarvo-lindra-desktop_2.0.0_x64-setup.exe"
 
     @classmethod
@@ -277,24 +301,9 @@ class NsisInstallerTest(InstallerTestCase):
         self.assertTrue(profile.is_dir(), "the user's browser profile stays")
         shutil.rmtree(profile.parent)
 
-    def test_an_older_version_installs_over_a_newer_one(self):
-        newer = build_variant(self.tmp / "nsis-9", "nsis", "9.0.0")
-        self.runtime_present()
-        self.assertEqual(self.install(newer), 0)
-        self.assert_installed("9.0.0")
-        self.assertEqual(self.install(), 0)
-        self.assert_installed("2.0.0")
 
-    def test_a_configuration_that_forbids_downgrades_keeps_the_newer_version(self):
-        newer = build_variant(self.tmp / "nsis-9-nd", "nsis", "9.0.0")
-        strict = build_variant(self.tmp / "nsis-2-nd", "nsis", "2.0.0", permit_downgrade=False)
-        self.runtime_present()
-        self.assertEqual(self.install(newer), 0)
-        self.assertNotEqual(self.install(strict), 0)
-        self.assert_installed("9.0.0")
-
-
-class MsiPackageTest(InstallerTestCase):
+class MsiPackageTest(DowngradeCases, InstallerTestCase):
+    kind = "msi"
     package_name = "tarvo-lindra-desktop_2.0.0_x64.msi"
     folder = rf"C:\Program Files\{PRODUCT}"
 
@@ -381,22 +390,6 @@ class MsiPackageTest(InstallerTestCase):
         self.assertEqual(self.install(), 0)
         self.assertEqual(self.wine.wine("msiexec", "/x", r"C:\package.msi", "/qn"), 0)
         self.assert_nothing_installed()
-
-    def test_an_older_version_replaces_a_newer_one(self):
-        newer = build_variant(self.tmp / "msi-9", "msi", "9.0.0")
-        self.runtime_present()
-        self.assertEqual(self.install(newer), 0)
-        self.assert_installed("9.0.0")
-        self.assertEqual(self.install(), 0)
-        self.assert_installed("2.0.0")
-
-    def test_a_configuration_that_forbids_downgrades_keeps_the_newer_version(self):
-        newer = build_variant(self.tmp / "msi-9-nd", "msi", "9.0.0")
-        strict = build_variant(self.tmp / "msi-2-nd", "msi", "2.0.0", permit_downgrade=False)
-        self.runtime_present()
-        self.assertEqual(self.install(newer), 0)
-        self.assertNotEqual(self.install(strict), 0)
-        self.assert_installed("9.0.0")
 
 
 if __name__ == "__main__":
