@@ -21,7 +21,7 @@ void log_to_stderr(std::string_view line) {
 }  // namespace
 
 Bridge::Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
-               OriginClassifier classify, LogSink log)
+               ClassifyOrigin classify, LogSink log)
     : m_key(std::move(bridge_key)),
       m_authority(authority),
       m_classify(std::move(classify)),
@@ -84,10 +84,10 @@ void Bridge::handle_request(const HttpRequest& request,
 
 void Bridge::handle_message(std::string_view text, std::string_view current_url,
                             const WebViewLabels& webview,
-                            const std::function<void(std::string)>& run_script) {
+                            const std::function<void(MessageReply)>& reply) {
   const auto message = read_message(text);
   if (!message) {
-    run_script(console_error_script(message.error().message));
+    reply(MessageReply::console_error(message.error().message));
     return;
   }
   CommandRequest request;
@@ -99,10 +99,10 @@ void Bridge::handle_message(std::string_view text, std::string_view current_url,
   request.headers = message->headers;
   request.arguments = Arguments::from_message_payload(text);
 
-  const auto answer = invoke(request, webview);
+  auto answer = invoke(request, webview);
   if (!answer) return;
   const auto id = answer->is_success() ? request.callback : request.error;
-  run_script(run_callback_script(id, answer->value()));
+  reply(MessageReply::callback(id, answer->value()));
 }
 
 PageScripts Bridge::page_scripts(std::string_view ipc_base) const {

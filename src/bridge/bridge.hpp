@@ -9,7 +9,8 @@
 #include "bridge/channel_queue.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/http_message.hpp"
-#include "bridge/page_scripts.hpp"
+#include "bridge/message_reply.hpp"
+#include "bridge/bridge_scripts.hpp"
 #include "permissions/page_origin.hpp"
 #include "permissions/permission_authority.hpp"
 
@@ -22,7 +23,7 @@ struct WebViewLabels {
 };
 
 // Classifies a page URL as local or remote; the web host supplies it.
-using OriginClassifier = std::function<permissions::PageOrigin(std::string_view page_url)>;
+using ClassifyOrigin = std::function<permissions::PageOrigin(std::string_view page_url)>;
 
 // Receives single log lines (no trailing newline). The default writes them to standard error.
 using LogSink = std::function<void(std::string_view line)>;
@@ -35,7 +36,7 @@ class Bridge {
  public:
   // `authority` must outlive the bridge. An empty `classify` treats every page as remote.
   Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
-         OriginClassifier classify, LogSink log = {});
+         ClassifyOrigin classify, LogSink log = {});
 
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -46,12 +47,12 @@ class Bridge {
   void handle_request(const HttpRequest& request, const std::optional<WebViewLabels>& webview,
                       const std::function<void(HttpResponse)>& respond);
 
-  // A text posted on the message channel by the page at `current_url` in `webview`. `run_script`
-  // is called once with a script to run in that page (the answer, or a console error for a
-  // malformed message), or not at all when the message carries the wrong bridge key.
+  // A text posted on the message channel by the page at `current_url` in `webview`. `reply` is
+  // called once with what goes back to the posting document (the answer, or a console error for
+  // a malformed message), or not at all when the message carries the wrong bridge key.
   void handle_message(std::string_view text, std::string_view current_url,
                       const WebViewLabels& webview,
-                      const std::function<void(std::string script)>& run_script);
+                      const std::function<void(MessageReply reply)>& reply);
 
   // The invoke flow shared by both channels: classify the page, run the invoke check, answer a
   // refusal, hand module commands on. None means the request must go unanswered (wrong key; the
@@ -67,7 +68,7 @@ class Bridge {
  private:
   std::string m_key;
   const permissions::PermissionAuthority& m_authority;
-  OriginClassifier m_classify;
+  ClassifyOrigin m_classify;
   LogSink m_log;
   ChannelQueue m_channels;
 };

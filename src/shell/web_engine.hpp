@@ -7,15 +7,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
+#include "bridge/http_message.hpp"
+#include "bridge/message_reply.hpp"
 #include "config/window_settings.hpp"
 #include "shell/window_placement.hpp"
+#include "webhost/embedded_scheme.hpp"
+#include "webhost/scheme_names.hpp"
+#include "webhost/window_events.hpp"
 
-// The boundary between the web content host and a browser engine: the operations the host
-// performs, in the order it performs them. An adapter (WebKitGTK on Linux, WebView2 on Windows)
-// implements them for its engine; the host's rules (start address, profile folder, switches,
-// settings, events, housekeeping) stay on this side.
+// The boundary between the web content host and a browser engine. The host (web_content_host)
+// owns every rule: what is created in which order, with which values, and what each event and
+// request gets for an answer. An adapter (WebKitGTK on Linux, WebView2 on Windows) only
+// translates: the calls below into its engine's calls, and its engine's events and scheme
+// requests into the events below. Everything runs on the UI thread.
 namespace lindra::shell {
 
 // A native window handle of the platform (HWND, GtkWindow*), passed through untouched.
@@ -24,8 +31,12 @@ using NativeWindow = void*;
 // What an engine environment is created with; one environment per profile folder.
 struct EngineEnvironmentOptions {
   std::optional<std::filesystem::path> profile_folder;  // none: the engine chooses
+  // The engine switches as one command line (an engine that takes switches reads them from here).
   std::string browser_arguments;
-  std::string language;  // the user's UI language as a locale name ("en-US")
+  // The proxy server the switches name, "<scheme>://host:port", for engines that take it as a
+  // setting instead of a switch.
+  std::optional<std::string> proxy_server;
+  std::string language;  // the user's UI language as a locale name ("en-US"); empty: the engine's
   bool browser_extensions = false;
   config::ScrollBarStyle scroll_bar_style = config::ScrollBarStyle::standard;
 };
@@ -33,13 +44,16 @@ struct EngineEnvironmentOptions {
 struct EngineControllerOptions {
   bool incognito = false;
   std::optional<config::Color> background;  // alpha forced to 0 or 255 by the adapter
+  // Media may play without a user gesture. Engines that take this as a switch have it in the
+  // environment's browser arguments already.
+  bool autoplay_without_gesture = true;
 };
 
-// Page settings, applied once after the controller exists.
+// Page settings, applied once after the view exists.
 struct EngineSettings {
   bool status_bar = false;
   bool default_context_menus = true;
-  bool zoom_control = false;
+  bool zoom_control = false;  // keys and wheel
   bool devtools = false;
   bool scripts = true;
   std::optional<std::string> user_agent;
@@ -47,56 +61,119 @@ struct EngineSettings {
   bool pinch_zoom = false;
   bool swipe_navigation = false;
   bool non_client_region_support = true;
+  bool clipboard_read_without_asking = false;
 };
 
-// Engine events the host listens to. Each runs on the UI thread.
+// A request on one of the private schemes, as the page sent it.
+struct SchemeRequest {
+  std::string scheme;  // which private scheme (kEmbeddedScheme, kBridgeScheme)
+  bridge::HttpRequest http;
+};
+
+// Answers one scheme request, at most once, now or later. Destroying a responder that has not
+// answered ends its request as a failed load (a network error), which is how the host drops
+// requests it leaves unanswered.
+class SchemeResponder {
+ public:
+  virtual ~SchemeResponder() = default;
+  virtual void respond(const webhost::SchemeResponse& response) = 0;
+};
+
+// A text a page posted on the message channel.
+struct WebMessage {
+  std::string text;
+  std::string page_url;  // the web view's current URL
+};
+
+// Carries the answer to one posted message back into the document that posted it, which may be
+// a child frame. Destroying it without a reply sends nothing.
+class MessageReplier {
+ public:
+  virtual ~MessageReplier() = default;
+  virtual void reply(const bridge::MessageReply& reply) = 0;
+};
+
+// A file drag over the web view, as the adapter's drop target sees it.
+struct FileDrop {
+  enum class Kind { enter, over, drop, leave };
+  Kind kind = Kind::enter;
+  std::vector<std::string> paths;  // enter and drop only
+  webhost::DropPosition position;  // physical pixels in the web view's client area; not for leave
+};
+
+// Engine events the host listens to. Each runs on the UI thread; an unset one is ignored.
 struct EngineEvents {
+  // A page asked to close its window.
   std::function<void()> close_requested;
   std::function<void(std::string_view url)> load_started;
   std::function<void(std::string_view url)> load_finished;
-  std::function<bool(std::string_view url)> navigation_starting;  // false cancels it
-  std::function<void(std::string_view text, std::string_view page_url)> web_message;
+  // False cancels the navigation.
+  std::function<bool(std::string_view url)> navigation_starting;
+  // A page asked for a new window; true marks the request handled (nothing opens).
+  std::function<bool(std::string_view url)> new_window_requested;
+  std::function<void(WebMessage message, std::unique_ptr<MessageReplier> replier)> web_message;
+  std::function<void(SchemeRequest request, std::unique_ptr<SchemeResponder> responder)> scheme_request;
+  std::function<void(const FileDrop& drop)> file_drop;
+  // The view is gone (destroyed by the host, by its window, or by the engine). Nothing of the
+  // view may be called afterwards; this is the last event.
+  std::function<void()> gone;
 };
 
-// One web view's controller.
+// One web view in a window. The adapter owns it; it lives until `gone` is raised.
 class WebEngine {
  public:
   virtual ~WebEngine() = default;
 
+  // Turns the engine's own handling of dropped files off and reports file drags as file_drop
+  // events instead.
+  virtual Result<void> take_file_drops() = 0;
   virtual Result<void> apply_settings(const EngineSettings& settings) = 0;
-  // Turns the engine's own handling of dropped files off, because the host takes them.
-  virtual Result<void> disallow_external_drop() = 0;
   virtual Result<void> set_events(EngineEvents events) = 0;
   // Runs the script in every frame of every document, before the document's own scripts.
   virtual Result<void> add_document_script(std::string_view script) = 0;
-  // Routes requests of a private scheme to the host.
+  // Routes the requests of a private scheme, in the engine's SchemeForm, to scheme_request.
   virtual Result<void> add_scheme_filter(std::string_view scheme) = 0;
   virtual Result<void> navigate(std::string_view url) = 0;
+  // Runs a script in the top-level document; its result is not awaited.
+  virtual void run_script(std::string_view script) = 0;
+  // Takes the view out of its window and releases it; `gone` follows.
+  virtual void destroy() = 0;
 
-  // Housekeeping of the window that holds the web view.
+  // Housekeeping of the window that holds the view (the Win32 child window calls these).
   virtual void set_bounds(PixelRect client) = 0;
   virtual void notify_parent_moved() = 0;
   virtual void move_focus() = 0;
-  // Releases the controller; nothing else is called afterwards.
-  virtual void close() = 0;
 };
 
 // An engine environment for one profile folder, shared by the web views that use it.
 class EngineEnvironment {
  public:
   virtual ~EngineEnvironment() = default;
-  // Attaches a new controller to `host_window`, sized to its client area.
-  virtual Result<std::unique_ptr<WebEngine>> create_controller(NativeWindow host_window,
-                                                               const EngineControllerOptions& options) = 0;
+  // Puts a new view into `window`, filling its client area. The view is owned by the adapter.
+  virtual Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) = 0;
 };
 
-// The engine as a whole, as the platform build provides it.
+// The engine as a platform build provides it.
 class EngineBackend {
  public:
   virtual ~EngineBackend() = default;
+  // How the engine addresses the private schemes.
+  virtual webhost::SchemeForm scheme_form() const = 0;
+  // The platform's path separator and path-list delimiter, as pages are told them.
+  virtual std::string_view path_separator() const = 0;
+  virtual std::string_view path_delimiter() const = 0;
+  // The engine's posting function for the message channel (a page script).
+  virtual std::string_view message_channel_script() const = 0;
   // The installed engine runtime's version, as found when the program started; none when no
   // runtime is installed (or the loader that finds it is missing).
   virtual std::optional<std::string> runtime_version() const = 0;
+  // Tells the user that the runtime is missing (a dialog owned by `window`), and returns once
+  // the user has dismissed it.
+  virtual void report_missing_runtime(NativeWindow window) = 0;
+  // Readies the calling (UI) thread for the engine (COM's apartment on Windows).
+  virtual Result<void> prepare_thread() = 0;
+  // The user's UI language as a locale name, for the environment options.
+  virtual std::string ui_language() const = 0;
   virtual Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) = 0;
 };
 

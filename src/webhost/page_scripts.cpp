@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "bridge/page_scripts.hpp"
+#include "bridge/bridge_scripts.hpp"
 #include "webhost_scripts.hpp"
 
 namespace lindra::webhost {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "bridge/page_scripts.hpp"
+#include "bridge/bridge_scripts.hpp"
 
 namespace lindra::webhost {
 namespace {

@@ -542,10 +542,7 @@ class HostilePageTest(E2ETestCase):
         self.assertEqual(self.run_frame("good"), GOOD_CALL)
         self.assert_survived("a frame of another origin")
 
-    # The native side runs message-channel answers and console errors in the web view's top
-    # document, whatever frame posted the message, so a frame's call never settles there and the
-    # top document gets its answer. Remove the decorator once answers go to the posting frame.
-    @unittest.expectedFailure
+    # Message-channel answers and console errors go to the frame that posted the message.
     def test_8_b_a_frame_gets_its_own_message_channel_answers(self):
         results = self.run_frame("messages", [GOOD_MESSAGE, '{"cmd":1}'])
         self.assertEqual(results, [answers(("err", ACL)),

@@ -8,7 +8,7 @@
 #include "permissions/grant_table.hpp"
 #include "permissions/permission_catalogue.hpp"
 #include "url/url.hpp"
-#include "webhost/page_origin.hpp"
+#include "webhost/origin_classifier.hpp"
 
 namespace lindra::fuzz {
 

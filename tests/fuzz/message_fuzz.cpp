@@ -22,8 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = lindra::fuzz::as_text(data, size);
 
   std::vector<std::string> scripts;
-  fixture.bridge.handle_message(text, kPageUrl, {"main", "main"},
-                                [&](std::string s) { scripts.push_back(std::move(s)); });
+  std::vector<nlohmann::json> replies;
+  fixture.bridge.handle_message(text, kPageUrl, {"main", "main"}, [&](lindra::bridge::MessageReply r) {
+    scripts.push_back(r.script());
+    // The data form carries the same reply: it is JSON whatever the page sent.
+    replies.push_back(nlohmann::json::parse(r.json(), nullptr, false));
+    require(!replies.back().is_discarded(), "the reply's data form is JSON");
+  });
   require(scripts.size() <= 1, "a message is answered at most once");
 
   const auto message = lindra::bridge::read_message(text);
@@ -32,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto logged = lindra::fuzz::console_error_argument(scripts[0]);
     require(logged.has_value(), "the report is a console.error call with a JSON argument");
     require(logged->is_string(), "the report is a text");
+    require(replies[0] == nlohmann::json{{"consoleError", *logged}}, "both forms report the same text");
     return 0;
   }
   if (message->bridge_key != lindra::fuzz::kBridgeKey) {
@@ -44,5 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(call->id == message->error, "a refusal goes to the failure entry");
   require(lindra::fuzz::is_refusal_of(call->value, message->command),
           "the answer is a refusal of the command");
+  require(replies[0] == nlohmann::json{{"callback", call->id}, {"value", call->value}},
+          "both forms carry the same answer");
   return 0;
 }

@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/glib_ptr.hpp"
+
 namespace lindra::shell::gtk {
 namespace {
 
 enum class Waiting { nothing, enter, drop };
 
 struct DropState {
-  const webhost::EventListeners* listeners = nullptr;
+  std::function<void(const FileDrop&)> report;
   GdkDragContext* current = nullptr;  // the external drag being tracked, if any
   Waiting waiting = Waiting::nothing;
   bool leave_pending = false;
@@ -36,25 +38,19 @@ webhost::DropPosition physical(GtkWidget* widget, gint x, gint y) {
   return {x * scale, y * scale};
 }
 
-void raise(GtkWidget* widget, std::string_view event, const std::string& payload) {
+void raise(GtkWidget* widget, FileDrop::Kind kind, std::vector<std::string> paths = {}) {
   const auto* state = state_of(widget);
-  if (state == nullptr || state->listeners == nullptr) return;
-  if (auto script = state->listeners->delivery_script(event, payload)) {
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script->c_str(), -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
-  }
+  if (state == nullptr || !state->report) return;
+  FileDrop drop{kind, std::move(paths), kind == FileDrop::Kind::leave ? webhost::DropPosition{} : state->position};
+  state->report(drop);
 }
 
 std::vector<std::string> paths_of(GtkSelectionData* data) {
   std::vector<std::string> paths;
-  gchar** uris = gtk_selection_data_get_uris(data);
-  for (gchar** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
-    if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-      paths.emplace_back(path);
-      g_free(path);
-    }
+  const g_strv_ptr uris(gtk_selection_data_get_uris(data));
+  for (gchar** uri = uris.get(); uri != nullptr && *uri != nullptr; ++uri) {
+    if (const g_free_ptr path{g_filename_from_uri(*uri, nullptr, nullptr)}) paths.emplace_back(path.get());
   }
-  g_strfreev(uris);
   return paths;
 }
 
@@ -74,7 +70,7 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     state->waiting = Waiting::enter;
     gtk_drag_get_data(widget, context, uri_list(), time);
   } else if (state->waiting == Waiting::nothing) {
-    raise(widget, webhost::kDragOverEvent, webhost::position_payload(state->position));
+    raise(widget, FileDrop::Kind::over);
   }
   return TRUE;
 }
@@ -100,11 +96,10 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectio
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   auto* state = state_of(widget);
   const auto waiting = std::exchange(state->waiting, Waiting::nothing);
-  const auto paths = paths_of(data);
   if (waiting == Waiting::enter) {
-    raise(widget, webhost::kDragEnterEvent, webhost::drop_payload(paths, state->position));
+    raise(widget, FileDrop::Kind::enter, paths_of(data));
   } else if (waiting == Waiting::drop) {
-    raise(widget, webhost::kDragDropEvent, webhost::drop_payload(paths, state->position));
+    raise(widget, FileDrop::Kind::drop, paths_of(data));
     gtk_drag_finish(context, TRUE, FALSE, time);
     state->current = nullptr;
   }
@@ -118,7 +113,7 @@ gboolean finish_leave(gpointer data) {
   if (state != nullptr && std::exchange(state->leave_pending, false) && state->waiting != Waiting::drop) {
     state->current = nullptr;
     state->waiting = Waiting::nothing;
-    raise(widget, webhost::kDragLeaveEvent, "null");
+    raise(widget, FileDrop::Kind::leave);
   }
   g_object_unref(widget);
   return G_SOURCE_REMOVE;
@@ -133,9 +128,9 @@ void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
 
 }  // namespace
 
-void install_file_drops(WebKitWebView* view, const webhost::EventListeners& listeners) {
+void install_file_drops(WebKitWebView* view, std::function<void(const FileDrop&)> report) {
   auto* state = new DropState{};
-  state->listeners = &listeners;
+  state->report = std::move(report);
   g_object_set_data_full(G_OBJECT(view), "lindra-drop-state", state,
                          [](gpointer data) { delete static_cast<DropState*>(data); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_motion), nullptr);

@@ -8,8 +8,10 @@
 #include "base/startup_timeline.hpp"
 #include "paths/folder_provider.hpp"
 #include "shell/gtk/gtk_window.hpp"
-#include "shell/gtk/web_host.hpp"
+#include "shell/gtk/webkit_engine.hpp"
 #include "shell/run.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/web_content_host.hpp"
 #include "shell/window_registry.hpp"
 
 namespace lindra::shell {
@@ -17,11 +19,16 @@ namespace {
 
 // The running application: lives from `run` until the process ends and is never torn down.
 struct GtkShell {
-  GtkShell(Builder b, app::AppContext c) : builder(std::move(b)), context(std::move(c)), web(context, builder.bridge_key) {}
+  GtkShell(Builder b, app::AppContext c)
+      : builder(std::move(b)),
+        context(std::move(c)),
+        engine(gtk::make_webkit_backend()),
+        web(context, std::exchange(builder.bridge_key, {}), *engine) {}
 
   Builder builder;
   app::AppContext context;
-  gtk::WebHost web;
+  std::unique_ptr<EngineBackend> engine;
+  WebContentHost web;
   WindowRegistry windows;
   int exit_code = 0;
 };
@@ -44,10 +51,9 @@ Result<void> create_configured_window(GtkShell& shell, const config::WindowSetti
   }
   mark_startup("load-started");
 #ifdef LINDRA_STARTUP_TIMELINE
-  g_signal_connect(*view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-                     if (event == WEBKIT_LOAD_COMMITTED) mark_startup("load-committed");
-                     if (event == WEBKIT_LOAD_FINISHED) mark_startup("load-finished");
-                   }), nullptr);
+  shell.web.observe_page_loads([](WebContentHost::PageLoad load, std::string_view) {
+    mark_startup(load == WebContentHost::PageLoad::started ? "load-committed" : "load-finished");
+  });
   g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                      mark_startup("window-mapped");
                      return FALSE;
@@ -83,6 +89,7 @@ Error run(Builder builder, app::AppContext context) {
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   mark_startup("toolkit-ready");
 
+  mark_ui_thread();
   auto* shell = new GtkShell(std::move(builder), std::move(context));
   mark_startup("shell-ready");
   g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell, nullptr);

@@ -6,7 +6,9 @@
 #include "app/fatal.hpp"
 #include "app/web_runtime.hpp"
 #include "shell/run.hpp"
-#include "shell/win32/web_host.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/web_content_host.hpp"
+#include "shell/win32/web_view_window.hpp"
 #include "shell/win32/webview2_backend.hpp"
 #include "shell/win32/window.hpp"
 #include "shell/window_registry.hpp"
@@ -20,11 +22,15 @@ constexpr UINT kReadyMessage = WM_APP + 1;
 // The running application: lives from `run` until the process ends and is never torn down.
 struct Win32Shell {
   Win32Shell(Builder b, app::AppContext c, std::unique_ptr<EngineBackend> backend)
-      : builder(std::move(b)), context(std::move(c)), web(context, std::move(backend)) {}
+      : builder(std::move(b)),
+        context(std::move(c)),
+        engine(std::move(backend)),
+        web(context, std::exchange(builder.bridge_key, {}), *engine) {}
 
   Builder builder;
   app::AppContext context;
-  win32::WebHost web;
+  std::unique_ptr<EngineBackend> engine;
+  WebContentHost web;
   WindowRegistry windows;
 };
 
@@ -70,7 +76,9 @@ Error run(Builder builder, app::AppContext context) {
       !applied) {
     return applied.error();
   }
-  auto* shell = new Win32Shell(std::move(builder), std::move(context), win32::make_webview2_backend());
+  mark_ui_thread();
+  auto* shell = new Win32Shell(std::move(builder), std::move(context),
+                               win32::make_windowed_backend(win32::make_webview2_backend()));
 
   MSG message{};
   // Makes sure the thread has a message queue before posting to it.

@@ -1,8 +1,13 @@
 #include "shell/win32/web_view_window.hpp"
 
+#include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "base/win32/error.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/win32/runtime_dialog.hpp"
+#include "shell/win32/ui_language.hpp"
 
 namespace lindra::shell::win32 {
 namespace {
@@ -10,45 +15,74 @@ namespace {
 constexpr wchar_t kChildClass[] = L"LindraWebView";
 constexpr UINT_PTR kParentSubclassId = 1;
 
-struct ChildState {
-  std::unique_ptr<WebEngine> engine;
-};
-
-ChildState* state_of(HWND child) { return reinterpret_cast<ChildState*>(GetWindowLongPtrW(child, GWLP_USERDATA)); }
-
 PixelRect client_rect(HWND window) {
   RECT rect{};
   GetClientRect(window, &rect);
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void focus_engine(HWND child) {
-  if (ChildState* state = state_of(child); state != nullptr && state->engine) state->engine->move_focus();
-}
+// The view as the host sees it: the child window with the engine's view inside. Owned by the
+// child window, deleted when it is gone.
+class WindowedView final : public WebEngine {
+ public:
+  WindowedView(HWND child, WebEngine* inner) : m_child(child), m_inner(inner) {}
+
+  Result<void> take_file_drops() override { return m_inner->take_file_drops(); }
+  Result<void> apply_settings(const EngineSettings& settings) override { return m_inner->apply_settings(settings); }
+  Result<void> set_events(EngineEvents events) override {
+    m_gone = std::exchange(events.gone, {});
+    // The engine's view goes first, while the child window goes; it is not called afterwards.
+    events.gone = [this] { m_inner = nullptr; };
+    return m_inner->set_events(std::move(events));
+  }
+  Result<void> add_document_script(std::string_view script) override { return m_inner->add_document_script(script); }
+  Result<void> add_scheme_filter(std::string_view scheme) override { return m_inner->add_scheme_filter(scheme); }
+  Result<void> navigate(std::string_view url) override { return m_inner->navigate(url); }
+  void run_script(std::string_view script) override {
+    if (m_inner != nullptr) m_inner->run_script(script);
+  }
+  // Destroying the child releases the engine (WM_DESTROY below).
+  void destroy() override { DestroyWindow(m_child); }
+
+  void set_bounds(PixelRect client) override {
+    if (m_inner != nullptr) m_inner->set_bounds(client);
+  }
+  void notify_parent_moved() override {
+    if (m_inner != nullptr) m_inner->notify_parent_moved();
+  }
+  void move_focus() override {
+    if (m_inner != nullptr) m_inner->move_focus();
+  }
+
+  // The child window is being destroyed: the engine's view is released, then the host hears.
+  void on_destroy() {
+    if (WebEngine* inner = std::exchange(m_inner, nullptr)) inner->destroy();
+    if (auto gone = std::exchange(m_gone, {})) gone();
+  }
+
+ private:
+  HWND m_child;
+  WebEngine* m_inner;
+  std::function<void()> m_gone;
+};
+
+WindowedView* view_of(HWND child) { return reinterpret_cast<WindowedView*>(GetWindowLongPtrW(child, GWLP_USERDATA)); }
 
 LRESULT CALLBACK child_proc(HWND child, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new ChildState));
-      break;
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
-        if (ChildState* state = state_of(child); state != nullptr && state->engine) {
-          state->engine->set_bounds(client_rect(child));
-        }
+        if (WindowedView* view = view_of(child)) view->set_bounds(client_rect(child));
       }
       return 0;
     case WM_SETFOCUS:
-      focus_engine(child);
+      if (WindowedView* view = view_of(child)) view->move_focus();
       return 0;
     case WM_DESTROY:
-      if (ChildState* state = state_of(child); state != nullptr && state->engine) {
-        state->engine->close();
-        state->engine.reset();
-      }
+      if (WindowedView* view = view_of(child)) view->on_destroy();
       break;
     case WM_NCDESTROY:
-      delete state_of(child);
+      delete view_of(child);
       SetWindowLongPtrW(child, GWLP_USERDATA, 0);
       break;
     default:
@@ -70,12 +104,10 @@ LRESULT CALLBACK parent_subclass_proc(HWND parent, UINT message, WPARAM wparam, 
       }
       break;
     case WM_MOVE:
-      if (ChildState* state = IsWindow(child) ? state_of(child) : nullptr; state != nullptr && state->engine) {
-        state->engine->notify_parent_moved();
-      }
+      if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->notify_parent_moved();
       break;
     case WM_ENTERSIZEMOVE:
-      if (IsWindow(child)) focus_engine(child);
+      if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->move_focus();
       break;
     case WM_PARENTNOTIFY:
       // The child is going: the parent needs no more housekeeping for it.
@@ -108,9 +140,7 @@ Result<void> register_child_class() {
   return {};
 }
 
-}  // namespace
-
-Result<HWND> create_web_view_window(HWND parent) {
+Result<HWND> create_child_window(HWND parent) {
   if (auto registered = register_child_class(); !registered) return std::unexpected(registered.error());
   const PixelRect client = client_rect(parent);
   HWND child = CreateWindowExW(0, kChildClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.width,
@@ -123,11 +153,60 @@ Result<HWND> create_web_view_window(HWND parent) {
   return child;
 }
 
-void attach_engine(HWND child, std::unique_ptr<WebEngine> engine) {
-  ChildState* state = state_of(child);
-  if (state == nullptr || !engine) return;
-  state->engine = std::move(engine);
-  state->engine->set_bounds(client_rect(child));
+class WindowedEnvironment final : public EngineEnvironment {
+ public:
+  explicit WindowedEnvironment(std::shared_ptr<EngineEnvironment> engine) : m_engine(std::move(engine)) {}
+
+  Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) override {
+    auto child = create_child_window(static_cast<HWND>(window));
+    if (!child) return std::unexpected(child.error());
+    auto inner = m_engine->create_view(*child, options);
+    if (!inner) {
+      DestroyWindow(*child);
+      return std::unexpected(inner.error());
+    }
+    auto* view = new WindowedView(*child, *inner);  // owned by the child window from here on
+    SetWindowLongPtrW(*child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+    view->set_bounds(client_rect(*child));
+    return view;
+  }
+
+ private:
+  std::shared_ptr<EngineEnvironment> m_engine;
+};
+
+class WindowedBackend final : public EngineBackend {
+ public:
+  explicit WindowedBackend(std::unique_ptr<EngineBackend> engine) : m_engine(std::move(engine)) {}
+
+  webhost::SchemeForm scheme_form() const override { return m_engine->scheme_form(); }
+  std::string_view path_separator() const override { return "\\"; }
+  std::string_view path_delimiter() const override { return ";"; }
+  std::string_view message_channel_script() const override { return m_engine->message_channel_script(); }
+  std::optional<std::string> runtime_version() const override { return m_engine->runtime_version(); }
+  void report_missing_runtime(NativeWindow window) override { show_missing_runtime_dialog(static_cast<HWND>(window)); }
+  // The engine's objects live in this thread's single-threaded apartment. A second call on the
+  // same thread only counts up; a thread already in another apartment cannot host the engine.
+  Result<void> prepare_thread() override {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com)) return fail("cannot initialise COM: " + base::win32::hresult_message(com));
+    return {};
+  }
+  std::string ui_language() const override { return user_ui_language(); }
+  Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) override {
+    auto engine = m_engine->create_environment(options);
+    if (!engine) return std::unexpected(engine.error());
+    return std::make_shared<WindowedEnvironment>(std::move(*engine));
+  }
+
+ private:
+  std::unique_ptr<EngineBackend> m_engine;
+};
+
+}  // namespace
+
+std::unique_ptr<EngineBackend> make_windowed_backend(std::unique_ptr<EngineBackend> engine) {
+  return std::make_unique<WindowedBackend>(std::move(engine));
 }
 
 }  // namespace lindra::shell::win32

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 
-#include "base/error.hpp"
 #include "shell/web_engine.hpp"
 
 namespace lindra::shell::win32 {
 
-// The child window that holds a web view. It always fills its parent's client area (the parent
-// is subclassed for that), and keeps the engine's controller in step with it: its bounds follow
-// the child's size, the engine hears of the parent's moves, the focus moves into the web view
-// when the child gets it or the user starts moving or sizing the parent, and destroying the
-// child releases the controller.
-Result<HWND> create_web_view_window(HWND parent);
-
-// Hands the engine to the child window, which owns it from then on, and sizes it.
-void attach_engine(HWND child, std::unique_ptr<WebEngine> engine);
+// The Win32 side of every web view, whatever engine draws it: the view lives in a child window
+// of its own (class "LindraWebView") that always fills its parent's client area (the parent is
+// subclassed for that). The child keeps the engine in step: its bounds follow the child's size,
+// the engine hears of the parent's moves, the focus moves into the view when the child gets it
+// or the user starts moving or sizing the parent, and destroying the child releases the engine
+// and raises `gone`.
+//
+// `engine` is the engine itself (WebView2, or a recording engine in tests): its environments
+// create their views inside the child window they are given. Everything that is not the
+// engine's (COM, the UI language, the missing-runtime dialog) is done here.
+std::unique_ptr<EngineBackend> make_windowed_backend(std::unique_ptr<EngineBackend> engine);
 
 }  // namespace lindra::shell::win32

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/win32/wide.hpp"
+#include "webhost_scripts.hpp"
 
 namespace lindra::shell::win32 {
 namespace {
@@ -15,7 +16,15 @@ class WebView2Backend final : public EngineBackend {
  public:
   WebView2Backend() : m_runtime_version(query_installed_runtime_version()) {}
 
+  webhost::SchemeForm scheme_form() const override { return webhost::SchemeForm::localhost_subdomain; }
+  std::string_view path_separator() const override { return "\\"; }
+  std::string_view path_delimiter() const override { return ";"; }
+  std::string_view message_channel_script() const override { return webhost::scripts::kMessageChannelWebview2Js; }
   std::optional<std::string> runtime_version() const override { return m_runtime_version; }
+  // The window side (make_windowed_backend) does these for every engine.
+  void report_missing_runtime(NativeWindow) override {}
+  Result<void> prepare_thread() override { return {}; }
+  std::string ui_language() const override { return {}; }
 
   Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions&) override {
     return fail("WebView2 error: the WebView2 engine adapter is not part of this build (it needs Microsoft's "

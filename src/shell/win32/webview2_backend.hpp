@@ -17,9 +17,10 @@ inline constexpr wchar_t kWebView2LoaderDll[] = L"WebView2Loader.dll";
 // library is missing, lacks the entry point, or finds no runtime.
 std::optional<std::string> query_installed_runtime_version();
 
-// The WebView2 engine of this build. The COM adapter that drives WebView2 needs Microsoft's
-// WebView2 SDK headers, which this build does not have, so every environment creation fails with
-// an error that says so; the runtime version query is real.
+// The WebView2 engine: environments per profile folder and views inside the child window they
+// are given (make_windowed_backend puts it into windows). Until the COM adapter is built against
+// Microsoft's WebView2 SDK, every environment creation fails with an error that says so; the
+// runtime version query is real.
 std::unique_ptr<EngineBackend> make_webview2_backend();
 
 }  // namespace lindra::shell::win32

@@ -96,9 +96,13 @@ int main(int argc, char** argv) {
       const std::string text = read_stdin();
       ToolBridge tool(argv[2]);
       json scripts = json::array();
+      json replies = json::array();
       tool.bridge.handle_message(text, argv[3], bridge::WebViewLabels{"main", "main"},
-                                 [&](std::string script) { scripts.push_back(script); });
-      std::cout << json{{"scripts", scripts}, {"log", tool.log}}.dump(-1, ' ', false,
+                                 [&](bridge::MessageReply reply) {
+                                   scripts.push_back(reply.script());
+                                   replies.push_back(reply.json());
+                                 });
+      std::cout << json{{"scripts", scripts}, {"replies", replies}, {"log", tool.log}}.dump(-1, ' ', false,
                                                                      json::error_handler_t::replace);
       return 0;
     }

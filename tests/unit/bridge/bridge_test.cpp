@@ -44,7 +44,7 @@ class BridgeTest : public testing::Test {
 
   std::vector<std::string> message(std::string_view text, WebViewLabels webview = {"main", "main"}) {
     std::vector<std::string> scripts;
-    bridge.handle_message(text, kPageUrl, webview, [&](std::string s) { scripts.push_back(std::move(s)); });
+    bridge.handle_message(text, kPageUrl, webview, [&](MessageReply r) { scripts.push_back(r.script()); });
     return scripts;
   }
 

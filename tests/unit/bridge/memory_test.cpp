@@ -147,7 +147,7 @@ TEST_F(BridgeMemory, LargeMessagePayloadsAreRefusedWithoutBeingBuilt) {
     std::vector<std::string> scripts;
     const auto growth = peak_growth([&] {
       bridge.handle_message(text, "https://lms.example/", WebViewLabels{"main", "main"},
-                            [&](std::string script) { scripts.push_back(std::move(script)); });
+                            [&](MessageReply reply) { scripts.push_back(reply.script()); });
     });
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_TRUE(scripts[0].starts_with("window.__LINDRA_INTERNALS__.runCallback(2, ")) << scripts[0];

@@ -1,4 +1,4 @@
-#include "webhost/page_origin.hpp"
+#include "webhost/origin_classifier.hpp"
 
 #include <algorithm>
 

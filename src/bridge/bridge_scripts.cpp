@@ -1,4 +1,4 @@
-#include "bridge/page_scripts.hpp"
+#include "bridge/bridge_scripts.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "webhost/page_origin.hpp"
+#include "webhost/origin_classifier.hpp"
 
 namespace lindra::webhost {
 namespace {

@@ -1,0 +1,391 @@
+#include "shell/gtk/webkit_engine.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "shell/gtk/file_drops.hpp"
+#include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/scheme_response.hpp"
+#include "shell/ui_thread.hpp"
+#include "webhost_scripts.hpp"
+
+namespace lindra::shell::gtk {
+namespace {
+
+// The name pages post to: window.webkit.messageHandlers.lindra.
+constexpr char kMessageHandler[] = "lindra";
+// Where a WebKitWebView keeps its WebKitView.
+constexpr char kViewKey[] = "lindra-view";
+
+class WebKitView;
+
+WebKitView* view_of(WebKitWebView* web_view) {
+  return web_view != nullptr ? static_cast<WebKitView*>(g_object_get_data(G_OBJECT(web_view), kViewKey)) : nullptr;
+}
+
+// Ends a scheme request with the host's answer, or as a failed load when the host drops it. A
+// request whose page has gone meanwhile was stopped by the engine; finishing it does nothing.
+class GtkSchemeResponder final : public SchemeResponder {
+ public:
+  explicit GtkSchemeResponder(WebKitURISchemeRequest* request)
+      : m_request(g_object_ptr<WebKitURISchemeRequest>::ref(request)) {}
+  ~GtkSchemeResponder() override {
+    if (!m_request) return;
+    const g_error_ptr error(
+        g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "request dropped"));
+    webkit_uri_scheme_request_finish_error(m_request.get(), error.get());
+  }
+  void respond(const webhost::SchemeResponse& response) override {
+    if (!m_request) return;
+    finish_scheme_request(m_request.get(), response);
+    m_request = {};
+  }
+
+ private:
+  g_object_ptr<WebKitURISchemeRequest> m_request;
+};
+
+// Hands the reply to the promise of the posting document's postMessage call, which the
+// message-channel script delivers. A reply never sent resolves that promise with undefined.
+class GtkMessageReplier final : public MessageReplier {
+ public:
+  GtkMessageReplier(WebKitScriptMessageReply* reply, JSCContext* context)
+      : m_reply(webkit_script_message_reply_ref(reply)), m_context(g_object_ptr<JSCContext>::ref(context)) {}
+  void reply(const bridge::MessageReply& reply) override {
+    if (!m_reply) return;
+    const std::string json = reply.json();  // JSON text holds no NUL: control characters are escaped
+    auto value = g_object_ptr<JSCValue>::adopt(jsc_value_new_string(m_context.get(), json.c_str()));
+    webkit_script_message_reply_return_value(m_reply.get(), value.get());
+    m_reply.reset();
+  }
+
+ private:
+  script_reply_ptr m_reply;
+  g_object_ptr<JSCContext> m_context;
+};
+
+bridge::HttpRequest http_request_of(WebKitURISchemeRequest* request) {
+  bridge::HttpRequest http;
+  http.method = webkit_uri_scheme_request_get_http_method(request);
+  http.url = webkit_uri_scheme_request_get_uri(request);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        headers,
+        +[](const char* name, const char* value, gpointer data) {
+          static_cast<bridge::HeaderList*>(data)->emplace_back(name, value);
+        },
+        &http.headers);
+  }
+  if (auto body = g_object_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
+    // The engine hands the body over in memory; reading it blocks on nothing.
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+      const gssize got = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
+      if (got <= 0) break;
+      http.body.insert(http.body.end(), chunk, chunk + got);
+    }
+  }
+  return http;
+}
+
+// A posted text as the page wrote it. The engine's conversion to UTF-8 stops at a lone
+// surrogate, and a C string at a NUL, so either would hand the host a shorter text that may read
+// as a whole message. Lone surrogates become U+FFFD first (as in any text a page sends over the
+// network) and the text keeps its length.
+std::string posted_text(JSCValue* value) {
+  auto well_formed = g_object_ptr<JSCValue>::adopt(jsc_value_object_invoke_method(value, "toWellFormed", G_TYPE_NONE));
+  JSCValue* text = well_formed && jsc_value_is_string(well_formed.get()) ? well_formed.get() : value;
+  const g_bytes_ptr bytes(jsc_value_to_string_as_bytes(text));
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data != nullptr ? std::string(data, size) : std::string();
+}
+
+// One WebKitWebView and the host's events for it. Owned by the web view: it goes when the
+// widget is destroyed, right after raising `gone`.
+class WebKitView final : public WebEngine {
+ public:
+  WebKitView(WebKitWebView* web_view, WebKitUserContentManager* content) : m_view(web_view), m_content(content) {
+    g_object_set_data_full(G_OBJECT(m_view), kViewKey, this, [](gpointer self) {
+      delete static_cast<WebKitView*>(self);
+    });
+    g_signal_connect(m_view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+                       assert_ui_thread();
+                       if (WebKitView* view = view_of(WEBKIT_WEB_VIEW(widget)); view != nullptr) view->raise_gone();
+                     }),
+                     nullptr);
+  }
+
+  Result<void> take_file_drops() override {
+    install_file_drops(m_view, [this](const FileDrop& drop) {
+      if (m_events.file_drop) m_events.file_drop(drop);
+    });
+    return {};
+  }
+
+  Result<void> apply_settings(const EngineSettings& wanted) override {
+    WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+    webkit_settings_set_enable_developer_extras(settings, wanted.devtools);
+    webkit_settings_set_enable_javascript(settings, wanted.scripts);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, wanted.swipe_navigation);
+    webkit_settings_set_javascript_can_access_clipboard(settings, wanted.clipboard_read_without_asking);
+    if (wanted.user_agent) webkit_settings_set_user_agent(settings, wanted.user_agent->c_str());
+    if (!wanted.default_context_menus) {
+      g_signal_connect(m_view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
+    }
+    // The engine zooms on keys and Ctrl+wheel by itself; whatever changed the level, it goes back to 1.
+    if (!wanted.zoom_control) {
+      g_signal_connect(m_view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer) {
+                         if (webkit_web_view_get_zoom_level(view) != 1.0) webkit_web_view_set_zoom_level(view, 1.0);
+                       }),
+                       nullptr);
+    }
+    return {};
+  }
+
+  Result<void> set_events(EngineEvents events) override {
+    m_events = std::move(events);
+    if (m_connected) return {};
+    m_connected = true;
+    g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView* web_view, gpointer) {
+                       assert_ui_thread();
+                       if (auto* view = view_of(web_view); view != nullptr && view->m_events.close_requested) {
+                         view->m_events.close_requested();
+                       }
+                     }),
+                     nullptr);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(+[](WebKitWebView* web_view, WebKitLoadEvent event, gpointer) {
+                       assert_ui_thread();
+                       auto* view = view_of(web_view);
+                       if (view == nullptr) return;
+                       const char* uri = webkit_web_view_get_uri(web_view);
+                       const std::string_view url = uri != nullptr ? uri : "";
+                       // Committed: the new document's content begins to arrive.
+                       if (event == WEBKIT_LOAD_COMMITTED && view->m_events.load_started) view->m_events.load_started(url);
+                       if (event == WEBKIT_LOAD_FINISHED && view->m_events.load_finished) view->m_events.load_finished(url);
+                     }),
+                     nullptr);
+    g_signal_connect(m_view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView* web_view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer) -> gboolean {
+                       assert_ui_thread();
+                       auto* view = view_of(web_view);
+                       if (view == nullptr || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+                           !view->m_events.navigation_starting) {
+                         return FALSE;
+                       }
+                       auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                       if (view->m_events.navigation_starting(uri != nullptr ? uri : "")) return FALSE;
+                       webkit_policy_decision_ignore(decision);
+                       return TRUE;
+                     }),
+                     nullptr);
+    // New-window requests ("_blank" links, window.open): this engine opens a window only for a
+    // view handed back here, and none ever is.
+    g_signal_connect(m_view, "create",
+                     G_CALLBACK(+[](WebKitWebView* web_view, WebKitNavigationAction* action, gpointer) -> GtkWidget* {
+                       assert_ui_thread();
+                       if (auto* view = view_of(web_view); view != nullptr && view->m_events.new_window_requested) {
+                         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                         view->m_events.new_window_requested(uri != nullptr ? uri : "");
+                       }
+                       return nullptr;
+                     }),
+                     nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content, kMessageHandler, nullptr);
+    g_signal_connect(m_content, "script-message-with-reply-received::lindra",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer data) -> gboolean {
+                       assert_ui_thread();
+                       auto* view = view_of(static_cast<WebKitWebView*>(data));
+                       if (view == nullptr || !view->m_events.web_message || !jsc_value_is_string(value)) return TRUE;
+                       const char* uri = webkit_web_view_get_uri(view->m_view);
+                       WebMessage message;
+                       message.text = posted_text(value);
+                       message.page_url = uri != nullptr ? uri : "";
+                       view->m_events.web_message(
+                           std::move(message), std::make_unique<GtkMessageReplier>(reply, jsc_value_get_context(value)));
+                       return TRUE;
+                     }),
+                     m_view);
+    return {};
+  }
+
+  Result<void> add_document_script(std::string_view source) override {
+    const std::string text(source);
+    const user_script_ptr script(webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                        nullptr));
+    webkit_user_content_manager_add_script(m_content, script.get());
+    return {};
+  }
+
+  // The schemes themselves are registered on the engine context; this view takes their requests.
+  Result<void> add_scheme_filter(std::string_view scheme) override {
+    m_schemes.emplace(scheme);
+    return {};
+  }
+
+  Result<void> navigate(std::string_view url) override {
+    webkit_web_view_load_uri(m_view, std::string(url).c_str());
+    return {};
+  }
+
+  void run_script(std::string_view script) override {
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  void destroy() override { gtk_widget_destroy(GTK_WIDGET(m_view)); }
+
+  // GTK sizes, moves and focuses the widget with its window.
+  void set_bounds(PixelRect) override {}
+  void notify_parent_moved() override {}
+  void move_focus() override { gtk_widget_grab_focus(GTK_WIDGET(m_view)); }
+
+  // A request on a private scheme of this view's context.
+  void on_scheme_request(std::string_view scheme, WebKitURISchemeRequest* request) {
+    auto responder = std::make_unique<GtkSchemeResponder>(request);
+    if (!m_schemes.contains(scheme) || !m_events.scheme_request) return;  // fails as a network error
+    m_events.scheme_request(SchemeRequest{std::string(scheme), http_request_of(request)}, std::move(responder));
+  }
+
+ private:
+  void raise_gone() {
+    auto events = std::exchange(m_events, {});
+    if (events.gone) events.gone();
+  }
+
+  WebKitWebView* m_view;
+  WebKitUserContentManager* m_content;  // the view holds it
+  EngineEvents m_events;
+  bool m_connected = false;
+  std::set<std::string, std::less<>> m_schemes;
+};
+
+// The engine context of one profile folder. Private browsing needs a context of its own on this
+// engine, made the first time a view asks for it.
+class WebKitEnvironment final : public EngineEnvironment {
+ public:
+  explicit WebKitEnvironment(const EngineEnvironmentOptions& options) : m_options(options) {}
+
+  Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) override {
+    WebKitWebContext* context = options.incognito ? ephemeral_context() : persistent_context();
+    auto policies = g_object_ptr<WebKitWebsitePolicies>::adopt(webkit_website_policies_new_with_policies(
+        "autoplay", options.autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND,
+        nullptr));
+    auto content = g_object_ptr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies",
+                                                  policies.get(), "user-content-manager", content.get(), nullptr));
+    if (options.background) {
+      const GdkRGBA colour{options.background->red / 255.0, options.background->green / 255.0,
+                           options.background->blue / 255.0, options.background->alpha < 255 ? 0.0 : 1.0};
+      webkit_web_view_set_background_color(web_view, &colour);
+    }
+    auto* view = new WebKitView(web_view, content.get());  // owned by the web view from here on
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+    gtk_widget_grab_focus(GTK_WIDGET(web_view));
+    return view;
+  }
+
+ private:
+  WebKitWebContext* persistent_context() {
+    if (m_persistent) return m_persistent.get();
+    WebKitWebsiteDataManager* data = nullptr;
+    if (const auto& profile = m_options.profile_folder) {
+      // Everything the engine keeps lives beneath the profile folder.
+      const std::string folder = profile->string();
+      const std::string cache = (*profile / "cache").string();
+      data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                      folder.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+      const std::string cookies = (*profile / "cookies.sqlite").string();
+      webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                                   cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    } else {
+      data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, nullptr));
+    }
+    m_persistent = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(data));
+    return m_persistent.get();
+  }
+
+  WebKitWebContext* ephemeral_context() {
+    if (!m_ephemeral) {
+      m_ephemeral = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral()));
+    }
+    return m_ephemeral.get();
+  }
+
+  g_object_ptr<WebKitWebContext> make_context(const g_object_ptr<WebKitWebsiteDataManager>& data) {
+    if (m_options.proxy_server) {
+      WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(m_options.proxy_server->c_str(), nullptr);
+      webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+      webkit_network_proxy_settings_free(proxy);
+    }
+    auto context = g_object_ptr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    register_schemes(context.get());
+    return context;
+  }
+
+  // Both private schemes are served by the host: secure (pages over https may use them) and open
+  // to cross-origin requests (the bridge answers any origin, the embedded scheme names its own).
+  static void register_schemes(WebKitWebContext* context) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (const auto scheme : {webhost::kEmbeddedScheme, webhost::kBridgeScheme}) {
+      const std::string name(scheme);
+      webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+      webkit_web_context_register_uri_scheme(
+          context, name.c_str(),
+          +[](WebKitURISchemeRequest* request, gpointer) {
+            assert_ui_thread();
+            if (auto* view = view_of(webkit_uri_scheme_request_get_web_view(request)); view != nullptr) {
+              view->on_scheme_request(webkit_uri_scheme_request_get_scheme(request), request);
+              return;
+            }
+            // No view of ours: nothing can answer it.
+            const g_error_ptr error(
+                g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "no web view"));
+            webkit_uri_scheme_request_finish_error(request, error.get());
+          },
+          nullptr, nullptr);
+    }
+  }
+
+  EngineEnvironmentOptions m_options;
+  g_object_ptr<WebKitWebContext> m_persistent;
+  g_object_ptr<WebKitWebContext> m_ephemeral;
+};
+
+class WebKitBackend final : public EngineBackend {
+ public:
+  webhost::SchemeForm scheme_form() const override { return webhost::SchemeForm::own_scheme; }
+  std::string_view path_separator() const override { return "/"; }
+  std::string_view path_delimiter() const override { return ":"; }
+  std::string_view message_channel_script() const override { return webhost::scripts::kMessageChannelWebkitJs; }
+  // The engine is a library the program links: it is there whenever the program runs.
+  std::optional<std::string> runtime_version() const override {
+    return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+           std::to_string(webkit_get_micro_version());
+  }
+  void report_missing_runtime(NativeWindow) override {}
+  Result<void> prepare_thread() override { return {}; }
+  // The engine follows the process locale.
+  std::string ui_language() const override { return {}; }
+  Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) override {
+    return std::make_shared<WebKitEnvironment>(options);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<EngineBackend> make_webkit_backend() { return std::make_unique<WebKitBackend>(); }
+
+}  // namespace lindra::shell::gtk

@@ -1,0 +1,256 @@
+#include "shell/web_content_host.hpp"
+
+#include <utility>
+
+#include "shell/ui_thread.hpp"
+#include "url/url.hpp"
+#include "webhost/browser_arguments.hpp"
+#include "webhost/embedded_scheme.hpp"
+#include "webhost/page_scripts.hpp"
+#include "webhost/profile_folder.hpp"
+#include "webhost/scheme_names.hpp"
+#include "webhost/start_url.hpp"
+
+namespace lindra::shell {
+
+struct WebContentHost::View {
+  std::uint64_t id = 0;
+  WebEngine* engine = nullptr;
+  bridge::WebViewLabels labels;
+  std::string window_origin;
+  webhost::EventListeners listeners;
+  bridge::UnansweredRequests<std::unique_ptr<SchemeResponder>> unanswered{kMaxUnansweredRequests,
+                                                                         kMaxUnansweredBodyBytes};
+};
+
+namespace {
+
+Error engine_failure(const Error& error) { return Error{"failed to create webview: " + error.message}; }
+
+const url::Url* frontend_url(const app::AppContext& context) {
+  return std::get_if<url::Url>(&context.config.build.frontendDist);
+}
+
+EngineSettings settings_for(const config::WindowSettings& window) {
+  EngineSettings settings;
+  settings.zoom_control = window.zoomHotkeysEnabled;
+  settings.pinch_zoom = window.zoomHotkeysEnabled;
+  settings.scripts = !window.javascriptDisabled;
+  settings.user_agent = window.userAgent;
+  return settings;  // developer tools stay off whatever the window asks
+}
+
+// The path of a scheme request's URL, without query and fragment, as the page wrote it.
+std::string request_path(std::string_view request_url) {
+  auto parsed = url::Url::parse(request_url);
+  return parsed ? parsed->pathname() : std::string("/");
+}
+
+std::string_view drop_event(FileDrop::Kind kind) {
+  switch (kind) {
+    case FileDrop::Kind::enter: return webhost::kDragEnterEvent;
+    case FileDrop::Kind::over: return webhost::kDragOverEvent;
+    case FileDrop::Kind::drop: return webhost::kDragDropEvent;
+    case FileDrop::Kind::leave: return webhost::kDragLeaveEvent;
+  }
+  return webhost::kDragLeaveEvent;
+}
+
+}  // namespace
+
+WebContentHost::WebContentHost(const app::AppContext& context, std::string bridge_key, EngineBackend& backend,
+                               const paths::FolderProvider& folders, bridge::LogSink log)
+    : m_context(context),
+      m_backend(backend),
+      m_form(backend.scheme_form()),
+      m_folders(folders, context.config.identifier),
+      m_classifier(frontend_url(context), m_form),
+      m_bridge(std::move(bridge_key), *context.authority,
+               [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log)) {}
+
+WebContentHost::~WebContentHost() = default;
+
+Result<std::shared_ptr<EngineEnvironment>> WebContentHost::environment_for(const EngineEnvironmentOptions& options) {
+  const std::lock_guard lock(m_environments_lock);
+  const std::filesystem::path key = options.profile_folder.value_or(std::filesystem::path());
+  if (auto it = m_environments.find(key); it != m_environments.end()) return it->second;
+  auto created = m_backend.create_environment(options);
+  if (!created) return std::unexpected(created.error());
+  m_environments.emplace(key, *created);
+  return *created;
+}
+
+Result<std::vector<std::string>> WebContentHost::page_scripts(const config::WindowSettings& settings) const {
+  const auto bridge_scripts =
+      m_bridge.page_scripts(webhost::scheme_base(webhost::kBridgeScheme, m_form, settings.useHttpsScheme));
+  return webhost::build_page_scripts({
+      .message_channel_script = m_backend.message_channel_script(),
+      .transport_script = bridge_scripts.transport,
+      .call_script = bridge_scripts.call,
+      .window_label = settings.label,
+      .webview_label = settings.label,
+      .freeze_prototype = m_context.config.security.freezePrototype,
+      .path_separator = m_backend.path_separator(),
+      .path_delimiter = m_backend.path_delimiter(),
+  });
+}
+
+Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const config::WindowSettings& settings) {
+  const config::AppConfig& config = m_context.config;
+  // For `main` this is the LMS website's root URL, which the first navigation below loads.
+  auto start_url = webhost::resolve_start_url(settings, config);
+  if (!start_url) return std::unexpected(start_url.error());
+  auto profile = webhost::resolve_profile_folder(settings, config, m_folders);
+  if (!profile) return std::unexpected(profile.error());
+  auto arguments = webhost::build_browser_arguments(settings);
+  if (!arguments) return std::unexpected(arguments.error());
+  std::optional<std::string> proxy;
+  if (settings.proxyUrl) {
+    auto server = webhost::proxy_server(*settings.proxyUrl);
+    if (!server) return std::unexpected(server.error());
+    proxy = std::move(*server);
+  }
+  // Made before the engine starts, so that nothing is left to undo when they cannot be made.
+  auto scripts = page_scripts(settings);
+  if (!scripts) return std::unexpected(scripts.error());
+
+  if (auto prepared = m_backend.prepare_thread(); !prepared) return std::unexpected(prepared.error());
+  EngineEnvironmentOptions options;
+  options.profile_folder = std::move(*profile);
+  options.browser_arguments = std::move(*arguments);
+  options.proxy_server = std::move(proxy);
+  options.language = m_backend.ui_language();
+  options.browser_extensions = settings.browserExtensionsEnabled;
+  options.scroll_bar_style = settings.scrollBarStyle;
+
+  if (!m_backend.runtime_version()) {
+    m_backend.report_missing_runtime(window);
+    return fail(std::string(kMissingRuntimeError));
+  }
+  auto environment = environment_for(options);
+  if (!environment) return std::unexpected(engine_failure(environment.error()));
+
+  EngineControllerOptions controller;
+  controller.incognito = settings.incognito;
+  controller.background = settings.backgroundColor;
+  auto created = (*environment)->create_view(window, controller);
+  if (!created) return std::unexpected(engine_failure(created.error()));
+
+  auto owned = std::make_unique<View>();
+  View& view = *owned;
+  view.id = ++m_last_view_id;
+  view.engine = *created;
+  view.labels = {settings.label, settings.label};
+  view.window_origin = webhost::window_origin(
+      *start_url, webhost::scheme_base(webhost::kEmbeddedScheme, m_form, settings.useHttpsScheme));
+  m_views.emplace(view.id, std::move(owned));
+
+  WebEngine& engine = *view.engine;
+  auto steps = [&]() -> Result<void> {
+    if (settings.dragDropEnabled) {
+      if (auto ok = engine.take_file_drops(); !ok) return ok;
+    }
+    if (auto ok = engine.apply_settings(settings_for(settings)); !ok) return ok;
+    if (auto ok = engine.set_events(events_for(view)); !ok) return ok;
+    for (const auto& script : *scripts) {
+      if (auto ok = engine.add_document_script(script); !ok) return ok;
+    }
+    for (const auto scheme : {webhost::kEmbeddedScheme, webhost::kBridgeScheme}) {
+      if (auto ok = engine.add_scheme_filter(scheme); !ok) return ok;
+    }
+    // The engine's own blank page stays when the start address is "about:blank".
+    if (*start_url != "about:blank") return engine.navigate(*start_url);
+    return {};
+  }();
+  if (!steps) {
+    // `gone` may or may not follow (the events were perhaps never set): the record goes now.
+    const std::uint64_t id = view.id;
+    m_views.erase(id);
+    engine.destroy();
+    return std::unexpected(engine_failure(steps.error()));
+  }
+  return &engine;
+}
+
+EngineEvents WebContentHost::events_for(View& view) {
+  EngineEvents events;
+  // A page that closes its window takes only the web view with it; the window stays.
+  events.close_requested = [&view] {
+    assert_ui_thread();
+    view.engine->destroy();
+  };
+  events.load_started = [this](std::string_view url) {
+    assert_ui_thread();
+    if (m_page_loads) m_page_loads(PageLoad::started, url);
+  };
+  events.load_finished = [this](std::string_view url) {
+    assert_ui_thread();
+    if (m_page_loads) m_page_loads(PageLoad::finished, url);
+  };
+  // No module refuses a navigation: the view follows every link and redirect, to any site.
+  events.navigation_starting = [](std::string_view) {
+    assert_ui_thread();
+    return true;
+  };
+  // No new-window handler: every request is handled by opening nothing.
+  events.new_window_requested = [](std::string_view) {
+    assert_ui_thread();
+    return true;
+  };
+  events.web_message = [this, &view](WebMessage message, std::unique_ptr<MessageReplier> replier) {
+    assert_ui_thread();
+    on_web_message(view, std::move(message), std::move(replier));
+  };
+  events.scheme_request = [this, &view](SchemeRequest request, std::unique_ptr<SchemeResponder> responder) {
+    assert_ui_thread();
+    on_scheme_request(view, std::move(request), std::move(responder));
+  };
+  events.file_drop = [this, &view](const FileDrop& drop) {
+    assert_ui_thread();
+    on_file_drop(view, drop);
+  };
+  // Requests still held for the view end with it, as failed loads.
+  events.gone = [this, id = view.id] {
+    assert_ui_thread();
+    m_views.erase(id);
+  };
+  return events;
+}
+
+void WebContentHost::on_scheme_request(View& view, SchemeRequest request, std::unique_ptr<SchemeResponder> responder) {
+  if (request.scheme == webhost::kEmbeddedScheme) {
+    responder->respond(
+        webhost::serve_embedded_asset(m_context.assets, request_path(request.http.url), view.window_origin));
+    return;
+  }
+  if (request.scheme != webhost::kBridgeScheme) return;  // not ours: the responder fails it
+  bool answered = false;
+  m_bridge.handle_request(request.http, view.labels, [&](bridge::HttpResponse response) {
+    answered = true;
+    responder->respond({response.status, std::move(response.headers), std::move(response.body)});
+  });
+  if (answered) return;
+  // A request with the wrong key gets no answer. The engine would keep it, body and all, until
+  // its page goes away, so only the newest few stay pending; older ones end as failed loads,
+  // which tell the page nothing more than silence does.
+  auto dropped = view.unanswered.hold(std::move(responder), request.http.body.size());
+  dropped.clear();
+}
+
+void WebContentHost::on_web_message(View& view, WebMessage message, std::unique_ptr<MessageReplier> replier) {
+  m_bridge.handle_message(message.text, message.page_url, view.labels,
+                          [&](bridge::MessageReply reply) { replier->reply(reply); });
+}
+
+// A page hears of a file drag only through a listener that the native side accepted.
+void WebContentHost::on_file_drop(View& view, const FileDrop& drop) {
+  std::string payload = "null";
+  if (drop.kind == FileDrop::Kind::enter || drop.kind == FileDrop::Kind::drop) {
+    payload = webhost::drop_payload(drop.paths, drop.position);
+  } else if (drop.kind == FileDrop::Kind::over) {
+    payload = webhost::position_payload(drop.position);
+  }
+  if (auto script = view.listeners.delivery_script(drop_event(drop.kind), payload)) view.engine->run_script(*script);
+}
+
+}  // namespace lindra::shell

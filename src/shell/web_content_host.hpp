@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/app_context.hpp"
+#include "base/error.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/unanswered_requests.hpp"
+#include "config/window_settings.hpp"
+#include "paths/folder_provider.hpp"
+#include "paths/path_resolver.hpp"
+#include "shell/web_engine.hpp"
+#include "webhost/origin_classifier.hpp"
+#include "webhost/window_events.hpp"
+
+namespace lindra::shell {
+
+// The web content host: puts a web view into a window and keeps it running. It runs the whole
+// creation sequence (start address, profile folder, engine switches, one engine environment per
+// profile folder, the view, file drops, settings, events, page scripts, private schemes, first
+// navigation) over the engine boundary, and answers what the engine reports: scheme requests,
+// posted messages, new-window and close requests, file drops. It knows no engine and no
+// toolkit. Lives as long as the process; everything runs on the UI thread.
+class WebContentHost {
+ public:
+  // Requests with the wrong bridge key get no answer; a web view keeps this many of them
+  // pending, with bodies of this many bytes in all, and fails the oldest beyond that.
+  static constexpr std::size_t kMaxUnansweredRequests = 64;
+  static constexpr std::size_t kMaxUnansweredBodyBytes = 4 * 1024 * 1024;
+
+  // Page loads, as the shell's modules hear of them.
+  enum class PageLoad { started, finished };
+  using PageLoadObserver = std::function<void(PageLoad load, std::string_view url)>;
+
+  // The bridge key goes to the bridge, its one owner. `backend` must outlive the host.
+  WebContentHost(const app::AppContext& context, std::string bridge_key, EngineBackend& backend,
+                 const paths::FolderProvider& folders = paths::system_folders(), bridge::LogSink log = {});
+  ~WebContentHost();
+  WebContentHost(const WebContentHost&) = delete;
+  WebContentHost& operator=(const WebContentHost&) = delete;
+
+  // Creates the web view of `window` and issues its first navigation. A failure leaves no view
+  // behind. Without an installed engine runtime this tells the user (a dialog owned by `window`)
+  // and fails once the user has dismissed it.
+  Result<WebEngine*> create_web_view(NativeWindow window, const config::WindowSettings& settings);
+
+  void observe_page_loads(PageLoadObserver observer) { m_page_loads = std::move(observer); }
+
+  // The views that exist now.
+  std::size_t view_count() const { return m_views.size(); }
+
+ private:
+  struct View;
+
+  Result<std::shared_ptr<EngineEnvironment>> environment_for(const EngineEnvironmentOptions& options);
+  Result<std::vector<std::string>> page_scripts(const config::WindowSettings& settings) const;
+  EngineEvents events_for(View& view);
+  void on_scheme_request(View& view, SchemeRequest request, std::unique_ptr<SchemeResponder> responder);
+  void on_web_message(View& view, WebMessage message, std::unique_ptr<MessageReplier> replier);
+  void on_file_drop(View& view, const FileDrop& drop);
+
+  const app::AppContext& m_context;
+  EngineBackend& m_backend;
+  webhost::SchemeForm m_form;
+  paths::PathResolver m_folders;
+  webhost::OriginClassifier m_classifier;
+  bridge::Bridge m_bridge;
+  PageLoadObserver m_page_loads;
+  // The web context registry: one environment per profile folder ("" when the engine chooses).
+  std::mutex m_environments_lock;
+  std::map<std::filesystem::path, std::shared_ptr<EngineEnvironment>> m_environments;
+  std::uint64_t m_last_view_id = 0;
+  std::map<std::uint64_t, std::unique_ptr<View>> m_views;
+};
+
+// The message the host fails with when no engine runtime is installed.
+inline constexpr std::string_view kMissingRuntimeError = "Could not find the webview runtime, make sure it is installed";
+
+}  // namespace lindra::shell
