@@ -142,6 +142,31 @@ class BridgeTest(E2ETestCase):
                          {"frame": ["rejected", "Command plugin:window|scale_factor not allowed by ACL"]})
         program.kill()
 
+    def test_an_iframe_whose_policy_blocks_the_scheme_gets_its_answers_on_the_message_channel(self):
+        # The frame's own policy refuses the request channel, so its calls go over the message
+        # channel; the answers must come back to the frame, not to the top document.
+        policy = {"Content-Security-Policy": "default-src 'self' 'unsafe-inline'; connect-src 'self'"}
+        self.serve("/frame.html", page(f"<script>{CALLS}</script>") + """<script>
+            let blocked = 0;
+            document.addEventListener("securitypolicyviolation", () => blocked++);
+            callAll().then(outcomes => {
+              report({frame: outcomes, blocked});
+              parent.postMessage("frame done", "*");
+            });
+            </script>""", policy)
+        self.serve("/", page(f"""<script>
+            const warnings = [];
+            const warn = console.warn.bind(console);
+            console.warn = (...args) => {{ warnings.push(args.join(" ")); warn(...args); }};
+            window.addEventListener("message", () => setTimeout(() => report({{top: warnings}}), 300));
+            </script><iframe src="{OTHER_ORIGIN}/frame.html"></iframe>"""))
+        program = self.start()
+        frame = self.server.next_report()
+        self.assertEqual(frame["frame"], EXPECTED)
+        self.assertEqual(frame["blocked"], 1, "the frame's first call tried the blocked scheme")
+        self.assertEqual(self.server.next_report(), {"top": []}, "no answer strayed into the top document")
+        program.kill()
+
     def test_drag_regions_ask_for_the_refused_window_commands(self):
         self.serve("/", page(f"""
             {WATCH_FETCH}
