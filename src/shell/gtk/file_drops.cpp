@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace lindra::shell::gtk {
 namespace {
@@ -108,14 +109,14 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectio
 // GTK sends "leave" just before "drop" too, so whether the drag really left is decided once the
 // events queued with it have been handled.
 gboolean finish_leave(gpointer data) {
-  auto* widget = GTK_WIDGET(data);
+  const auto held = g_object_ptr<GtkWidget>::adopt(GTK_WIDGET(data));  // the reference on_leave took
+  GtkWidget* widget = held.get();
   auto* state = state_of(widget);
   if (state != nullptr && std::exchange(state->leave_pending, false) && state->waiting != Waiting::drop) {
     state->current = nullptr;
     state->waiting = Waiting::nothing;
     raise(widget, FileDrop::Kind::leave);
   }
-  g_object_unref(widget);
   return G_SOURCE_REMOVE;
 }
 

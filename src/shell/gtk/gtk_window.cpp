@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/window_placement.hpp"
 
 namespace lindra::shell::gtk {
@@ -99,12 +101,11 @@ void set_default_icon(GtkWindow* window, const config::WindowIcon& icon) {
   const std::size_t expected = std::size_t{icon.width} * icon.height * 4;
   if (icon.width == 0 || icon.height == 0 || icon.pixels.size() != expected) return;
   // The constant data stays untouched: the pixbuf gets its own copy.
-  GBytes* bytes = g_bytes_new(icon.pixels.data(), icon.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
-  g_bytes_unref(bytes);
-  gtk_window_set_icon(window, pixbuf);
-  g_object_unref(pixbuf);
+  const g_bytes_ptr bytes(g_bytes_new(icon.pixels.data(), icon.pixels.size()));
+  const auto pixbuf = g_object_ptr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+  gtk_window_set_icon(window, pixbuf.get());
 }
 
 }  // namespace
