@@ -1,5 +1,15 @@
 if(WIN32)
   include(LindraWindowsResources)
+
+  # Microsoft's WebView2Loader.dll from the SDK, beside the programs, as the installers place it:
+  # the programs load it at run time from their own folder (they import only system DLLs).
+  set(loader_copy "${CMAKE_CURRENT_BINARY_DIR}/WebView2Loader.dll")
+  add_custom_command(OUTPUT "${loader_copy}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${LINDRA_WEBVIEW2_LOADER_DLL}" "${loader_copy}"
+    DEPENDS "${LINDRA_WEBVIEW2_LOADER_DLL}"
+    COMMENT "Copying WebView2Loader.dll beside the programs"
+    VERBATIM)
+  add_custom_target(lindra-webview2-loader ALL DEPENDS "${loader_copy}")
 endif()
 
 # The program, and test builds of the very same program that differ only in the compiled-in LMS
@@ -14,6 +24,7 @@ function(lindra_program target lms_url)
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
     target_link_options(${target} PRIVATE -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
     lindra_windows_resources(${target})
+    add_dependencies(${target} lindra-webview2-loader)
   endif()
 endfunction()
 

@@ -127,6 +127,7 @@ SectionEnd
 Section "-Program"
   SetOutPath "$INSTDIR"
   File "/oname=${EXE_NAME}" "${EXE_FILE}"
+  File "/oname=${LOADER_NAME}" "${LOADER_FILE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortCut "$SMPROGRAMS\${PRODUCT_NAME}.lnk" "$INSTDIR\${EXE_NAME}" "" "$INSTDIR\${EXE_NAME}" 0
 
@@ -150,6 +151,7 @@ FunctionEnd
 ; The browser profile in the user's local data folder stays: it holds the user's sign-ins.
 Section "Uninstall"
   Delete "$INSTDIR\${EXE_NAME}"
+  Delete "$INSTDIR\${LOADER_NAME}"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT_NAME}.lnk"

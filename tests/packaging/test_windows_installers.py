@@ -1,12 +1,13 @@
 """The Windows installers under Wine: the NSIS installer and the MSI package install silently, mark
-the program they install, add a Start-menu shortcut and an uninstall entry, fetch the WebView2
-runtime only when it is missing (through stand-ins for curl.exe, PowerShell and Microsoft's
-bootstrapper, since there is no network), refuse to install without it, allow an older version
-over a newer one, and uninstall cleanly.
+the program they install, put the WebView2 SDK's loader beside it, add a Start-menu shortcut and an
+uninstall entry, fetch the WebView2 runtime only when it is missing (through stand-ins for curl.exe,
+PowerShell and Microsoft's bootstrapper, since there is no network), refuse to install without it,
+allow an older version over a newer one, and uninstall cleanly, loader included.
 
 Environment: LINDRA_BUILD_DIR, CMAKE_COMMAND, LINDRA_PACKAGE_DIR, LINDRA_FACTS, LINDRA_PROGRAM (the
 Windows program), LINDRA_MAKE_INSTALLERS, LINDRA_STRIP, LINDRA_SOURCE_DIR, LINDRA_FAKE_TOOL,
-LINDRA_PACKAGE_KIND_OF (a Windows program printing the kind the query answers for a file).
+LINDRA_PACKAGE_KIND_OF (a Windows program printing the kind the query answers for a file),
+LINDRA_WEBVIEW2_LOADER (the SDK's x64 WebView2Loader.dll).
 """
 
 import base64
@@ -25,6 +26,7 @@ ENV = os.environ
 PRODUCT = "Tarvo Lindra LMS"
 IDENTIFIER = "com.tarvolearn.lindradesktop"
 EXE = "tarvo-lindra-desktop.exe"
+LOADER = "WebView2Loader.dll"
 URL = "https://go.microsoft.com/fwlink/p/?LinkId=2124703"
 CLIENT = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
 RUNTIME_KEYS = {
@@ -143,7 +145,7 @@ def build_variant(folder, kind, version, permit_downgrade=True):
     (folder / "facts.json").write_text(json.dumps(facts))
     out = run(sys.executable, ENV["LINDRA_MAKE_INSTALLERS"], folder / "facts.json", ENV["LINDRA_PROGRAM"],
               ENV["LINDRA_SOURCE_DIR"], folder / "out", folder / "work", "--strip", ENV["LINDRA_STRIP"],
-              "--kinds", kind)
+              "--webview2-loader", ENV["LINDRA_WEBVIEW2_LOADER"], "--kinds", kind)
     return Path(out.strip())
 
 
@@ -168,6 +170,14 @@ class InstallerTestCase(unittest.TestCase):
 
     def runtime_present(self, where="machine", version="120.0.2210.91"):
         self.wine.reg_set(RUNTIME_KEYS[where], "pv", version)
+
+    def loader(self):
+        return self.wine.unix(self.folder + "\\" + LOADER)
+
+    def assert_loader_beside_the_program(self):
+        self.assertTrue(self.loader().is_file(), f"{LOADER} beside the program")
+        self.assertEqual(self.loader().read_bytes(), Path(ENV["LINDRA_WEBVIEW2_LOADER"]).read_bytes(),
+                         "the SDK's loader as Microsoft signed it")
 
 
 class DowngradeCases:
@@ -222,6 +232,7 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
         program = self.folder + "\\" + EXE
         self.assertTrue(self.wine.unix(program).is_file(), program)
         self.assertEqual(self.wine.kind_of(program), "nsis")
+        self.assert_loader_beside_the_program()
         self.assertTrue(self.shortcut.is_file(), self.shortcut)
         entry = self.entry()
         self.assertIsNotNone(entry, "an uninstall entry")
@@ -232,6 +243,7 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
 
     def assert_nothing_installed(self):
         self.assertFalse(self.wine.unix(self.folder + "\\" + EXE).exists())
+        self.assertFalse(self.loader().exists())
         self.assertFalse(self.shortcut.exists())
         self.assertIsNone(self.entry())
 
@@ -337,6 +349,7 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
         program = self.folder + "\\" + EXE
         self.assertTrue(self.wine.unix(program).is_file(), program)
         self.assertEqual(self.wine.kind_of(program), "msi")
+        self.assert_loader_beside_the_program()
         self.assertEqual(len(self.shortcuts()), 1)
         entries = self.entries()
         self.assertEqual(len(entries), 1, f"one uninstall entry: {entries}")
@@ -347,6 +360,7 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
 
     def assert_nothing_installed(self):
         self.assertFalse(self.wine.unix(self.folder + "\\" + EXE).exists())
+        self.assertFalse(self.loader().exists())
         self.assertEqual(self.shortcuts(), [])
         self.assertEqual(self.entries(), {})
 

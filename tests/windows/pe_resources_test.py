@@ -1,7 +1,8 @@
 """Reads the built Windows executable as the loader, Explorer and the Properties dialog would:
-header, resources (icon group, version block, manifest) and imports.
+header, resources (icon group, version block, manifest) and imports; and the WebView2 SDK's
+loader that the build puts beside it.
 
-Usage: pe_resources_test.py EXE ICON_FILE IDENTITY_HEADER MANIFEST
+Usage: pe_resources_test.py EXE ICON_FILE IDENTITY_HEADER MANIFEST SDK_WEBVIEW2_LOADER
 """
 import pathlib
 import re
@@ -11,8 +12,8 @@ import unittest
 
 import pefile
 
-EXE, ICO, IDENTITY, MANIFEST = sys.argv[1:5]
-del sys.argv[1:5]
+EXE, ICO, IDENTITY, MANIFEST, SDK_LOADER = sys.argv[1:6]
+del sys.argv[1:6]
 
 LANG_EN_US = 1033
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
@@ -156,6 +157,28 @@ class PeTest(unittest.TestCase):
         # No C++ runtime or threading DLL of the compiler: they are linked in.
         for dll in imports:
             self.assertFalse(dll.startswith(("libstdc++", "libgcc", "libwinpthread")), dll)
+
+    def test_the_webview2_loader_is_loaded_at_run_time_never_imported(self):
+        imported = [entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT]
+        delay_loaded = [entry.dll.decode().lower() for entry in getattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])]
+        self.assertNotIn("webview2loader.dll", imported + delay_loaded)
+        self.assertEqual(delay_loaded, [])
+        # The program names the loader for LoadLibraryExW and its exports for GetProcAddress.
+        image = pathlib.Path(EXE).read_bytes()
+        self.assertIn("WebView2Loader.dll\0".encode("utf-16-le"), image)
+        self.assertIn(b"GetAvailableCoreWebView2BrowserVersionString\0", image)
+
+    def test_the_loader_beside_the_program_is_the_sdks_and_needs_only_system_dlls(self):
+        beside = pathlib.Path(EXE).with_name("WebView2Loader.dll")
+        self.assertTrue(beside.is_file(), beside)
+        self.assertEqual(beside.read_bytes(), pathlib.Path(SDK_LOADER).read_bytes())
+        loader = pefile.PE(str(beside))
+        self.assertEqual(loader.FILE_HEADER.Machine, pefile.MACHINE_TYPE["IMAGE_FILE_MACHINE_AMD64"])
+        self.assertTrue(loader.is_dll())
+        exports = {symbol.name.decode() for symbol in loader.DIRECTORY_ENTRY_EXPORT.symbols if symbol.name}
+        self.assertLessEqual({"GetAvailableCoreWebView2BrowserVersionString", "CreateCoreWebView2EnvironmentWithOptions",
+                              "CompareBrowserVersions"}, exports)
+        self.assertLessEqual({entry.dll.decode().lower() for entry in loader.DIRECTORY_ENTRY_IMPORT}, SYSTEM_DLLS)
 
 
 if __name__ == "__main__":
