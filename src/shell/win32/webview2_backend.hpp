@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/win32/webview2_sdk.hpp"
 #include "shell/web_engine.hpp"
 
 namespace lindra::shell::win32 {
@@ -12,15 +14,26 @@ namespace lindra::shell::win32 {
 // system's search path.
 inline constexpr wchar_t kWebView2LoaderDll[] = L"WebView2Loader.dll";
 
-// Asks the engine's loader for the installed runtime's version
-// (GetAvailableCoreWebView2BrowserVersionString, no browser folder). None when the loader
-// library is missing, lacks the entry point, or finds no runtime.
-std::optional<std::string> query_installed_runtime_version();
+// CreateCoreWebView2EnvironmentWithOptions, as the loader exports it.
+using CreateEnvironmentFunction =
+    std::function<HRESULT(PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* completed)>;
+
+// What the adapter takes from the engine's loader: the installed runtime's version and the entry
+// point that starts an environment. Tests hand in their own.
+struct Webview2Entry {
+  std::optional<std::string> runtime_version;  // none: no loader, or no runtime found
+  CreateEnvironmentFunction create_environment;  // empty: the loader lacks it
+};
+
+// Loads WebView2Loader.dll (it stays loaded for the life of the process) and asks it for the
+// installed runtime's version (GetAvailableCoreWebView2BrowserVersionString, no browser folder).
+// Without the library, the entry point or a runtime the version is none.
+Webview2Entry load_webview2_entry();
 
 // The WebView2 engine: environments per profile folder and views inside the child window they
-// are given (make_windowed_backend puts it into windows). Until the COM adapter is built against
-// Microsoft's WebView2 SDK, every environment creation fails with an error that says so; the
-// runtime version query is real.
+// are given (make_windowed_backend puts it into windows), over the loader's entry points.
+std::unique_ptr<EngineBackend> make_webview2_backend(Webview2Entry entry);
 std::unique_ptr<EngineBackend> make_webview2_backend();
 
 }  // namespace lindra::shell::win32

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/error.hpp"
+#include "base/win32/webview2_sdk.hpp"
+#include "bridge/http_message.hpp"
+#include "shell/web_engine.hpp"
+#include "shell/win32/com_ptr.hpp"
+
+namespace lindra::shell::win32 {
+
+// The private scheme a request's URL names in its "http://<scheme>.localhost/" form, or none.
+std::optional<std::string> scheme_of_request_url(std::string_view url);
+
+// The method, URL, headers and body of a request that the engine handed to the
+// web-resource-requested event.
+Result<bridge::HttpRequest> read_web_resource_request(ICoreWebView2WebResourceRequest* request);
+
+// Answers one intercepted request with the host's answer, now or later: the event's deferral is
+// held until then. A responder destroyed unanswered ends its request with an empty 503 response
+// without CORS headers (see the .cpp for why not with no response at all).
+std::unique_ptr<SchemeResponder> make_scheme_responder(com_ptr<ICoreWebView2Environment> environment,
+                                                       com_ptr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                                                       com_ptr<ICoreWebView2Deferral> deferral);
+
+// Carries a message-channel answer back as a string web message to the document that posted:
+// the frame when one is given, the top document otherwise.
+std::unique_ptr<MessageReplier> make_message_replier(com_ptr<ICoreWebView2> web_view,
+                                                     com_ptr<ICoreWebView2Frame2> frame);
+
+}  // namespace lindra::shell::win32

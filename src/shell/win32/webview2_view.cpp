@@ -1,0 +1,383 @@
+#include "shell/win32/webview2_view.hpp"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/win32/wide.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/win32/com_callback.hpp"
+#include "shell/win32/webview2_resources.hpp"
+#include "shell/win32/webview2_wait.hpp"
+
+namespace lindra::shell::win32 {
+namespace {
+
+Result<void> checked(HRESULT result) {
+  if (FAILED(result)) return std::unexpected(webview2_error(result));
+  return {};
+}
+
+// Text the engine allocated with CoTaskMemAlloc, as UTF-8; empty when the call failed.
+std::string take_text(HRESULT result, LPWSTR text) {
+  std::string utf8 = SUCCEEDED(result) && text != nullptr ? base::win32::to_utf8(text) : std::string();
+  CoTaskMemFree(text);
+  return utf8;
+}
+
+class Webview2View final : public WebEngine {
+ public:
+  Webview2View(com_ptr<ICoreWebView2Environment> environment, com_ptr<ICoreWebView2Controller> controller,
+               com_ptr<ICoreWebView2> web_view)
+      : m_environment(std::move(environment)), m_controller(std::move(controller)), m_web_view(std::move(web_view)) {}
+
+  // Files dropped on the view are the host's: the window side registers its drop target.
+  Result<void> take_file_drops() override {
+    if (const auto controller4 = m_controller.query<ICoreWebView2Controller4>()) {
+      return checked(controller4->put_AllowExternalDrop(FALSE));
+    }
+    return {};  // an older runtime has no drop handling of its own to turn off
+  }
+
+  // Each newer settings interface is applied only where the runtime has it. Browser accelerator
+  // keys are left alone: setting them at all would only ever turn them off.
+  Result<void> apply_settings(const EngineSettings& wanted) override {
+    com_ptr<ICoreWebView2Settings> settings;
+    if (auto ok = checked(m_web_view->get_Settings(settings.put())); !ok) return ok;
+    const HRESULT base[] = {
+        settings->put_IsStatusBarEnabled(wanted.status_bar),
+        settings->put_AreDefaultContextMenusEnabled(wanted.default_context_menus),
+        settings->put_IsZoomControlEnabled(wanted.zoom_control),
+        settings->put_AreDevToolsEnabled(wanted.devtools),
+        settings->put_IsScriptEnabled(wanted.scripts),
+    };
+    for (const HRESULT result : base) {
+      if (auto ok = checked(result); !ok) return ok;
+    }
+    if (wanted.user_agent) {
+      if (const auto settings2 = settings.query<ICoreWebView2Settings2>()) {
+        if (auto ok = checked(settings2->put_UserAgent(base::win32::to_wide(*wanted.user_agent).c_str())); !ok) return ok;
+      }
+    }
+    if (const auto settings4 = settings.query<ICoreWebView2Settings4>()) {
+      if (auto ok = checked(settings4->put_IsGeneralAutofillEnabled(wanted.general_autofill)); !ok) return ok;
+    }
+    if (const auto settings5 = settings.query<ICoreWebView2Settings5>()) {
+      if (auto ok = checked(settings5->put_IsPinchZoomEnabled(wanted.pinch_zoom)); !ok) return ok;
+    }
+    if (const auto settings6 = settings.query<ICoreWebView2Settings6>()) {
+      if (auto ok = checked(settings6->put_IsSwipeNavigationEnabled(wanted.swipe_navigation)); !ok) return ok;
+    }
+    if (const auto settings9 = settings.query<ICoreWebView2Settings9>()) {
+      if (auto ok = checked(settings9->put_IsNonClientRegionSupportEnabled(wanted.non_client_region_support)); !ok) {
+        return ok;
+      }
+    }
+    return {};
+  }
+
+  Result<void> set_events(EngineEvents events) override {
+    m_events = std::move(events);
+    if (m_subscribed) return {};
+    m_subscribed = true;
+    return subscribe();
+  }
+
+  Result<void> add_document_script(std::string_view script) override {
+    const std::wstring text = base::win32::to_wide(script);
+    // The script's identifier is not kept: scripts stay for the life of the view.
+    struct Outcome {
+      bool done = false;
+      HRESULT result = E_PENDING;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto handler = make_callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [outcome](HRESULT result, LPCWSTR) -> HRESULT {
+          outcome->done = true;
+          outcome->result = result;
+          return S_OK;
+        });
+    if (!handler) return std::unexpected(webview2_error(E_OUTOFMEMORY));
+    if (auto ok = checked(m_web_view->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get())); !ok) return ok;
+    handler.reset();
+    if (auto waited = pump_messages_until(outcome->done); !waited) return waited;
+    return checked(outcome->result);
+  }
+
+  // Requests of the scheme reach the web-resource-requested handler in their
+  // "http://<scheme>.localhost/" form, the only one the engine lets a host answer.
+  Result<void> add_scheme_filter(std::string_view scheme) override {
+    const std::wstring filter = L"http://" + base::win32::to_wide(scheme) + L".localhost/*";
+    if (auto ok = checked(m_web_view->AddWebResourceRequestedFilter(filter.c_str(),
+                                                                    COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
+        !ok) {
+      return ok;
+    }
+    m_schemes.emplace(scheme);
+    return {};
+  }
+
+  Result<void> navigate(std::string_view url) override {
+    return checked(m_web_view->Navigate(base::win32::to_wide(url).c_str()));
+  }
+
+  void run_script(std::string_view script) override {
+    if (m_destroyed) return;
+    m_web_view->ExecuteScript(base::win32::to_wide(script).c_str(), nullptr);
+  }
+
+  void destroy() override {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    unsubscribe();
+    m_controller->Close();
+    m_web_view.reset();
+    m_controller.reset();
+    m_environment.reset();
+    if (auto gone = std::exchange(m_events.gone, {})) gone();
+    // An event of ours that led here (a close request) is still running: it deletes the view
+    // when it returns.
+    if (m_running_events == 0) delete this;
+  }
+
+  void set_bounds(PixelRect client) override {
+    if (m_destroyed) return;
+    m_controller->put_Bounds(RECT{client.x, client.y, client.x + client.width, client.y + client.height});
+  }
+  void notify_parent_moved() override {
+    if (!m_destroyed) m_controller->NotifyParentWindowPositionChanged();
+  }
+  void move_focus() override {
+    if (!m_destroyed) m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+
+ private:
+  // A registered handler's removal, run when the view goes.
+  using Unsubscribe = std::function<void()>;
+
+  struct FrameEntry {
+    com_ptr<ICoreWebView2Frame2> frame;
+    EventRegistrationToken message{};
+    EventRegistrationToken destroyed{};
+  };
+
+  ~Webview2View() override = default;
+
+  // Runs one engine event's work on the host's side. The host may destroy the view from inside
+  // (a close request does); the view then lives on until the event returns.
+  template <class Fn>
+  HRESULT on_event(Fn&& work) {
+    assert_ui_thread();
+    if (m_destroyed) return S_OK;
+    ++m_running_events;
+    std::forward<Fn>(work)();
+    if (--m_running_events == 0 && m_destroyed) delete this;
+    return S_OK;
+  }
+
+  // add_X(handler, &token) of the web view, and its remove_X for later.
+  template <class Handler, class Fn>
+  Result<void> subscribe_to(HRESULT (STDMETHODCALLTYPE ICoreWebView2::*add)(Handler*, EventRegistrationToken*),
+                            HRESULT (STDMETHODCALLTYPE ICoreWebView2::*remove)(EventRegistrationToken), Fn fn) {
+    return subscribe_on(m_web_view, add, remove, std::move(fn));
+  }
+  template <class Source, class Handler, class Fn>
+  Result<void> subscribe_on(const com_ptr<Source>& source,
+                            HRESULT (STDMETHODCALLTYPE Source::*add)(Handler*, EventRegistrationToken*),
+                            HRESULT (STDMETHODCALLTYPE Source::*remove)(EventRegistrationToken), Fn fn) {
+    auto handler = make_callback<Handler>(std::move(fn));
+    if (!handler) return std::unexpected(webview2_error(E_OUTOFMEMORY));
+    EventRegistrationToken token{};
+    if (auto ok = checked((source.get()->*add)(handler.get(), &token)); !ok) return ok;
+    m_unsubscribe.push_back([source, remove, token] { (source.get()->*remove)(token); });
+    return {};
+  }
+
+  Result<void> subscribe() {
+    // A page asked to close its window.
+    auto closing = subscribe_to<ICoreWebView2WindowCloseRequestedEventHandler>(
+        &ICoreWebView2::add_WindowCloseRequested, &ICoreWebView2::remove_WindowCloseRequested,
+        [this](ICoreWebView2*, IUnknown*) {
+          return on_event([&] {
+            if (m_events.close_requested) m_events.close_requested();
+          });
+        });
+    if (!closing) return closing;
+    auto loading = subscribe_to<ICoreWebView2ContentLoadingEventHandler>(
+        &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
+        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+          return on_event([&] {
+            if (m_events.load_started) m_events.load_started(current_url());
+          });
+        });
+    if (!loading) return loading;
+    auto completed = subscribe_to<ICoreWebView2NavigationCompletedEventHandler>(
+        &ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
+        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+          return on_event([&] {
+            if (m_events.load_finished) m_events.load_finished(current_url());
+          });
+        });
+    if (!completed) return completed;
+    auto starting = subscribe_to<ICoreWebView2NavigationStartingEventHandler>(
+        &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
+        [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          return on_event([&] {
+            if (!m_events.navigation_starting || args == nullptr) return;
+            LPWSTR uri = nullptr;
+            const std::string url = take_text(args->get_Uri(&uri), uri);
+            if (!m_events.navigation_starting(url)) args->put_Cancel(TRUE);
+          });
+        });
+    if (!starting) return starting;
+    // Nothing can open a window here, so every request is handled (by opening nothing), even
+    // when the host has no say.
+    auto new_window = subscribe_to<ICoreWebView2NewWindowRequestedEventHandler>(
+        &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
+        [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          if (args != nullptr) args->put_Handled(TRUE);
+          return on_event([&] {
+            if (!m_events.new_window_requested || args == nullptr) return;
+            LPWSTR uri = nullptr;
+            m_events.new_window_requested(take_text(args->get_Uri(&uri), uri));
+          });
+        });
+    if (!new_window) return new_window;
+    auto message = subscribe_to<ICoreWebView2WebMessageReceivedEventHandler>(
+        &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
+        [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+          return on_event([&] { on_web_message(args, {}); });
+        });
+    if (!message) return message;
+    // Child frames post on their own frame objects, which exist from the runtime version that has
+    // ICoreWebView2_4 (frames) and ICoreWebView2Frame2 (their messages) on.
+    if (const auto web_view4 = m_web_view.query<ICoreWebView2_4>()) {
+      auto frames = subscribe_on<ICoreWebView2_4, ICoreWebView2FrameCreatedEventHandler>(
+          web_view4, &ICoreWebView2_4::add_FrameCreated, &ICoreWebView2_4::remove_FrameCreated,
+          [this](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+            return on_event([&] { on_frame_created(args); });
+          });
+      if (!frames) return frames;
+    }
+    return subscribe_to<ICoreWebView2WebResourceRequestedEventHandler>(
+        &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
+        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+          return on_event([&] { on_resource_requested(args); });
+        });
+  }
+
+  void unsubscribe() {
+    for (auto& frame : std::exchange(m_frames, {})) {
+      frame.frame->remove_WebMessageReceived(frame.message);
+      frame.frame->remove_Destroyed(frame.destroyed);
+    }
+    for (auto it = m_unsubscribe.rbegin(); it != m_unsubscribe.rend(); ++it) (*it)();
+    m_unsubscribe.clear();
+  }
+
+  std::string current_url() const {
+    LPWSTR source = nullptr;
+    return take_text(m_web_view->get_Source(&source), source);
+  }
+
+  // A text posted by the top document (no frame) or by a child frame; other kinds of messages
+  // (JSON values posted by other code of the page) are not the channel's.
+  void on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, com_ptr<ICoreWebView2Frame2> frame) {
+    if (!m_events.web_message || args == nullptr) return;
+    LPWSTR text = nullptr;
+    const HRESULT got = args->TryGetWebMessageAsString(&text);
+    if (FAILED(got)) {
+      CoTaskMemFree(text);
+      return;
+    }
+    WebMessage message;
+    message.text = take_text(got, text);
+    message.page_url = current_url();
+    m_events.web_message(std::move(message), make_message_replier(m_web_view, std::move(frame)));
+  }
+
+  void on_frame_created(ICoreWebView2FrameCreatedEventArgs* args) {
+    if (args == nullptr) return;
+    com_ptr<ICoreWebView2Frame> frame;
+    if (FAILED(args->get_Frame(frame.put())) || !frame) return;
+    const auto frame2 = frame.query<ICoreWebView2Frame2>();
+    if (!frame2) return;  // its page can post nothing to the host
+    FrameEntry entry{frame2};
+    ICoreWebView2Frame2* const key = frame2.get();
+    auto on_message = make_callback<ICoreWebView2FrameWebMessageReceivedEventHandler>(
+        [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) {
+          return on_event([&] {
+            for (const auto& known : m_frames) {
+              if (known.frame.get() == key) return on_web_message(message, known.frame);
+            }
+          });
+        });
+    auto on_destroyed = make_callback<ICoreWebView2FrameDestroyedEventHandler>([this, key](ICoreWebView2Frame*, IUnknown*) {
+      return on_event([&] { forget_frame(key); });
+    });
+    if (!on_message || !on_destroyed) return;
+    if (FAILED(frame2->add_WebMessageReceived(on_message.get(), &entry.message))) return;
+    if (FAILED(frame->add_Destroyed(on_destroyed.get(), &entry.destroyed))) {
+      frame2->remove_WebMessageReceived(entry.message);
+      return;
+    }
+    m_frames.push_back(std::move(entry));
+  }
+
+  void forget_frame(ICoreWebView2Frame2* key) {
+    for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+      if (it->frame.get() != key) continue;
+      const FrameEntry entry = std::move(*it);
+      m_frames.erase(it);
+      entry.frame->remove_WebMessageReceived(entry.message);
+      entry.frame->remove_Destroyed(entry.destroyed);
+      return;
+    }
+  }
+
+  // Only our filters send requests here. One the host cannot be asked about still gets an
+  // answer (the responder's unanswered one) rather than going on to the network.
+  void on_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    if (args == nullptr) return;
+    com_ptr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(deferral.put()))) deferral.reset();
+    auto responder = make_scheme_responder(
+        m_environment, com_ptr<ICoreWebView2WebResourceRequestedEventArgs>::ref(args), std::move(deferral));
+    com_ptr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.put())) || !request) return;
+    auto http = read_web_resource_request(request.get());
+    if (!http) return;
+    auto scheme = scheme_of_request_url(http->url);
+    if (!scheme || !m_schemes.contains(*scheme) || !m_events.scheme_request) return;
+    m_events.scheme_request(SchemeRequest{std::move(*scheme), std::move(*http)}, std::move(responder));
+  }
+
+  com_ptr<ICoreWebView2Environment> m_environment;
+  com_ptr<ICoreWebView2Controller> m_controller;
+  com_ptr<ICoreWebView2> m_web_view;
+  EngineEvents m_events;
+  bool m_subscribed = false;
+  bool m_destroyed = false;
+  int m_running_events = 0;
+  std::vector<Unsubscribe> m_unsubscribe;
+  std::vector<FrameEntry> m_frames;
+  std::set<std::string, std::less<>> m_schemes;
+};
+
+}  // namespace
+
+Result<WebEngine*> make_webview2_view(com_ptr<ICoreWebView2Environment> environment,
+                                      com_ptr<ICoreWebView2Controller> controller) {
+  com_ptr<ICoreWebView2> web_view;
+  HRESULT got = controller->get_CoreWebView2(web_view.put());
+  if (SUCCEEDED(got) && !web_view) got = E_POINTER;
+  if (FAILED(got)) {
+    controller->Close();
+    return std::unexpected(webview2_error(got));
+  }
+  return new Webview2View(std::move(environment), std::move(controller), std::move(web_view));
+}
+
+}  // namespace lindra::shell::win32
