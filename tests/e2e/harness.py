@@ -90,6 +90,9 @@ class Certificate:
 class LmsServer:
     """The stand-in LMS website: serves pages from a dict and collects what pages report.
 
+    A page is its HTML text; a tuple (body, content type, extra headers); or a function that is
+    given the request handler and writes the whole response itself.
+
     A page reports with `fetch("/report", {method: "POST", body: JSON.stringify(value)})`.
     """
 
@@ -110,6 +113,9 @@ class LmsServer:
                 server.requests.append(("GET", self.path, dict(self.headers), time.monotonic()))
                 path = urllib.parse.urlsplit(self.path).path
                 page = server.pages.get(path)
+                if callable(page):  # a page that writes its own response
+                    page(self)
+                    return
                 if page is None:
                     self.send_response(404)
                     self.send_header("Content-Length", "0")

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/downloads.hpp"
 #include "shell/gtk/file_drops.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
@@ -331,6 +332,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     }
     auto context = g_object_ptr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     register_schemes(context.get());
+    manage_downloads(context.get());
     return context;
   }
 
