@@ -1,29 +1,10 @@
 #include "webhost/profile_folder.hpp"
 
-#include <vector>
-
 #include "paths/base_folder.hpp"
 
 namespace lindra::webhost {
 
 namespace fs = std::filesystem;
-
-Result<void> create_private_folder(const fs::path& folder) {
-  std::vector<fs::path> missing;
-  std::error_code error;
-  for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
-    missing.push_back(at);
-    if (at == at.parent_path()) break;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, error) && error) {
-      return fail("cannot create the profile folder " + it->string() + ": " + error.message());
-    }
-    fs::permissions(*it, fs::perms::owner_all, fs::perm_options::replace, error);
-  }
-  if (!fs::is_directory(folder, error)) return fail("the profile folder " + folder.string() + " is not a folder");
-  return {};
-}
 
 Result<std::optional<fs::path>> resolve_profile_folder(const config::WindowSettings& window,
                                                        const config::AppConfig& config,

@@ -99,6 +99,35 @@ class WebHostTest(E2ETestCase):
         self.assertEqual(self.server.next_report(), {"cookie": "session=abc123", "stored": "signed-in"})
         second.kill()
 
+    def test_an_existing_profile_folder_others_could_read_comes_out_private(self):
+        profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
+        os.makedirs(profile, mode=0o755)
+        os.chmod(profile, 0o755)  # as an older install or a restored backup left it
+        self.serve("/", page("<script>report('loaded')</script>"))
+        program = self.start()
+        self.assertEqual(self.server.next_report(), "loaded")
+        self.assertEqual(stat.S_IMODE(os.stat(profile).st_mode), 0o700)
+        program.kill()
+
+    def test_a_profile_path_that_is_not_the_users_folder_ends_start_up(self):
+        profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
+        os.makedirs(os.path.dirname(profile))
+        cases = [
+            (lambda: os.symlink(os.path.join(self.home, "gone"), profile), "is a link to nothing"),
+            (lambda: (os.mkdir(profile), os.chown(profile, 65534, 65534)), "belongs to another user (user id 65534)"),
+        ]
+        for make, message in cases:
+            with self.subTest(message):
+                make()
+                program = self.start()
+                self.assertEqual(program.wait(), 101)
+                self.assertIn(f"the profile folder {profile} {message}", program.stderr())
+                self.assertEqual(find_windows(self.display, pid=program.process.pid), [])
+                if os.path.islink(profile):
+                    os.unlink(profile)
+                else:
+                    os.rmdir(profile)
+
     def test_zoom_keys_and_wheel_leave_the_page_at_its_size(self):
         self.serve("/", page("""<script>
             window.addEventListener("load", () => report({width: innerWidth, ratio: devicePixelRatio}));
