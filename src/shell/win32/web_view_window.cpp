@@ -2,10 +2,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
+#include <ole2.h>
 
 #include "base/win32/error.hpp"
 #include "shell/ui_thread.hpp"
+#include "shell/win32/drop_target.hpp"
 #include "shell/win32/runtime_dialog.hpp"
 #include "shell/win32/ui_language.hpp"
 
@@ -27,10 +28,28 @@ class WindowedView final : public WebEngine {
  public:
   WindowedView(HWND child, WebEngine* inner) : m_child(child), m_inner(inner) {}
 
-  Result<void> take_file_drops() override { return m_inner->take_file_drops(); }
+  // The engine stops taking external drops itself, and the host's drop target takes file drags
+  // over the child and the engine's windows in it (which exist once the engine's view does).
+  Result<void> take_file_drops() override {
+    if (auto ok = m_inner->take_file_drops(); !ok) return ok;
+    auto target = FileDropTarget::create(m_child, [this](const FileDrop& drop) {
+      assert_ui_thread();
+      if (m_file_drop) m_file_drop(drop);
+    });
+    auto registered = DropRegistration::register_tree(m_child, target.get());
+    if (!registered) {
+      target->detach();
+      return std::unexpected(registered.error());
+    }
+    m_drops = std::move(*registered);
+    m_drop_target = std::move(target);
+    return {};
+  }
   Result<void> apply_settings(const EngineSettings& settings) override { return m_inner->apply_settings(settings); }
   Result<void> set_events(EngineEvents events) override {
     m_gone = std::exchange(events.gone, {});
+    // File drags come from this window's drop target, not from the engine.
+    m_file_drop = std::exchange(events.file_drop, {});
     // The engine's view goes first, while the child window goes; it is not called afterwards.
     events.gone = [this] { m_inner = nullptr; };
     return m_inner->set_events(std::move(events));
@@ -54,8 +73,12 @@ class WindowedView final : public WebEngine {
     if (m_inner != nullptr) m_inner->move_focus();
   }
 
-  // The child window is being destroyed: the engine's view is released, then the host hears.
+  // The child window is being destroyed: its drop target goes (the engine's windows still exist
+  // now, so each registration can be revoked), the engine's view is released, then the host hears.
   void on_destroy() {
+    m_drops.revoke();
+    if (auto target = std::exchange(m_drop_target, nullptr)) target->detach();
+    m_file_drop = {};
     if (WebEngine* inner = std::exchange(m_inner, nullptr)) inner->destroy();
     if (auto gone = std::exchange(m_gone, {})) gone();
   }
@@ -64,6 +87,9 @@ class WindowedView final : public WebEngine {
   HWND m_child;
   WebEngine* m_inner;
   std::function<void()> m_gone;
+  std::function<void(const FileDrop&)> m_file_drop;
+  com_owner<FileDropTarget> m_drop_target;
+  DropRegistration m_drops;
 };
 
 WindowedView* view_of(HWND child) { return reinterpret_cast<WindowedView*>(GetWindowLongPtrW(child, GWLP_USERDATA)); }
@@ -185,11 +211,12 @@ class WindowedBackend final : public EngineBackend {
   std::string_view message_channel_script() const override { return m_engine->message_channel_script(); }
   std::optional<std::string> runtime_version() const override { return m_engine->runtime_version(); }
   void report_missing_runtime(NativeWindow window) override { show_missing_runtime_dialog(static_cast<HWND>(window)); }
-  // The engine's objects live in this thread's single-threaded apartment. A second call on the
-  // same thread only counts up; a thread already in another apartment cannot host the engine.
+  // The engine's objects live in this thread's single-threaded apartment, which OLE's start enters;
+  // OLE itself is for the drop target (RegisterDragDrop). A second call on the same thread only
+  // counts up; a thread already in another apartment cannot host the engine.
   Result<void> prepare_thread() override {
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(com)) return fail("cannot initialise COM: " + base::win32::hresult_message(com));
+    const HRESULT ole = OleInitialize(nullptr);
+    if (FAILED(ole)) return fail("cannot initialise OLE and COM: " + base::win32::hresult_message(ole));
     return {};
   }
   std::string ui_language() const override { return user_ui_language(); }

@@ -11,11 +11,13 @@ namespace lindra::shell::win32 {
 // subclassed for that). The child keeps the engine in step: its bounds follow the child's size,
 // the engine hears of the parent's moves, the focus moves into the view when the child gets it
 // or the user starts moving or sizing the parent, and destroying the child releases the engine
-// and raises `gone`.
+// and raises `gone`. File drags are the child's too: once the host takes file drops, the host's
+// OLE drop target is registered on the child and the engine's windows in it, and it raises
+// `file_drop`, which the engine never gets.
 //
 // `engine` is the engine itself (WebView2, or a recording engine in tests): its environments
 // create their views inside the child window they are given. Everything that is not the
-// engine's (COM, the UI language, the missing-runtime dialog) is done here.
+// engine's (OLE and COM, the UI language, the missing-runtime dialog) is done here.
 std::unique_ptr<EngineBackend> make_windowed_backend(std::unique_ptr<EngineBackend> engine);
 
 }  // namespace lindra::shell::win32
