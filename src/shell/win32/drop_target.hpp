@@ -83,8 +83,6 @@ class DropRegistration {
   // Must run while the windows still exist (in WM_DESTROY of the root, before its children go).
   void revoke();
 
-  const std::vector<HWND>& windows() const { return m_windows; }
-
  private:
   std::vector<HWND> m_windows;
 };
