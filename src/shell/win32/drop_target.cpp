@@ -139,8 +139,9 @@ Result<DropRegistration> DropRegistration::register_tree(HWND root, IDropTarget*
   std::vector<HWND> descendants;  // every level below the root, the engine's windows
   EnumChildWindows(root, collect_window, reinterpret_cast<LPARAM>(&descendants));
   for (HWND window : descendants) {
-    // A window of one of the engine's other processes is that process's to register; OLE takes no
-    // target for it from here.
+    // A window of one of the engine's other processes is that process's to register (OLE does not
+    // register a target for another process's window). Drags over it that it does not take itself
+    // reach the nearest registered ancestor in this process.
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process != GetCurrentProcessId()) continue;
