@@ -21,11 +21,12 @@ void log_to_stderr(std::string_view line) {
 }  // namespace
 
 Bridge::Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
-               ClassifyOrigin classify, LogSink log)
+               ClassifyOrigin classify, LogSink log, WrongKeyLog::Clock clock)
     : m_key(std::move(bridge_key)),
       m_authority(authority),
       m_classify(std::move(classify)),
-      m_log(log ? std::move(log) : LogSink(log_to_stderr)) {
+      m_key_log(log ? std::move(log) : LogSink(log_to_stderr),
+                clock ? std::move(clock) : WrongKeyLog::Clock([] { return std::chrono::steady_clock::now(); })) {
   if (!m_classify) {
     m_classify = [](std::string_view url) {
       return permissions::PageOrigin::make_remote(std::string(url));
@@ -40,7 +41,7 @@ std::optional<Answer> Bridge::invoke(const CommandRequest& request, const WebVie
   const auto outcome = permissions::check_invoke(check, origin, m_key, m_authority);
 
   if (const auto* drop = std::get_if<permissions::Drop>(&outcome)) {
-    m_log(wrong_key_log_line(drop->received_key));
+    m_key_log.wrong_key(drop->received_key);
     return std::nullopt;
   }
   if (const auto* refusal = std::get_if<permissions::Refuse>(&outcome)) {
@@ -82,9 +83,22 @@ void Bridge::handle_request(const HttpRequest& request,
   if (const auto answer = invoke(*command, *webview)) respond(answer_response(*answer));
 }
 
+bool Bridge::drop_wrong_key(const HttpRequest& head, const std::optional<WebViewLabels>& webview) {
+  if (head.method != "POST" || !webview) return false;
+  const auto request = read_request_head(head);
+  if (!request || permissions::bridge_keys_equal(request->bridge_key, m_key)) return false;
+  m_key_log.wrong_key(request->bridge_key);
+  return true;
+}
+
 void Bridge::handle_message(std::string_view text, std::string_view current_url,
                             const WebViewLabels& webview,
                             const std::function<void(MessageReply)>& reply) {
+  if (text.size() > kMaxMessageBytes) {
+    reply(MessageReply::console_error("the bridge message is too long (" + std::to_string(text.size()) +
+                                      " bytes; at most " + std::to_string(kMaxMessageBytes) + ")"));
+    return;
+  }
   const auto message = read_message(text);
   if (!message) {
     reply(MessageReply::console_error(message.error().message));

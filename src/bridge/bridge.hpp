@@ -9,6 +9,7 @@
 #include "bridge/channel_queue.hpp"
 #include "bridge/command_request.hpp"
 #include "bridge/http_message.hpp"
+#include "bridge/key_log.hpp"
 #include "bridge/message_reply.hpp"
 #include "bridge/bridge_scripts.hpp"
 #include "permissions/page_origin.hpp"
@@ -25,8 +26,6 @@ struct WebViewLabels {
 // Classifies a page URL as local or remote; the web host supplies it.
 using ClassifyOrigin = std::function<permissions::PageOrigin(std::string_view page_url)>;
 
-// Receives single log lines (no trailing newline). The default writes them to standard error.
-using LogSink = std::function<void(std::string_view line)>;
 
 // The native side of the page command bridge, shared by all web views of the process. It knows
 // no engine: the engine adapter turns scheme requests into HttpRequest and posted messages into
@@ -35,11 +34,21 @@ using LogSink = std::function<void(std::string_view line)>;
 class Bridge {
  public:
   // `authority` must outlive the bridge. An empty `classify` treats every page as remote.
+  // `clock` paces the wrong-key log.
   Bridge(std::string bridge_key, const permissions::PermissionAuthority& authority,
-         ClassifyOrigin classify, LogSink log = {});
+         ClassifyOrigin classify, LogSink log = {}, WrongKeyLog::Clock clock = {});
 
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
+
+  // Looks at a request on the bridge's URL scheme before its body is read: a POST whose head
+  // reads and carries the wrong bridge key is logged and true comes back; it gets no answer, so
+  // its body need never be read. False means: read the body and hand the request to
+  // handle_request.
+  bool drop_wrong_key(const HttpRequest& head, const std::optional<WebViewLabels>& webview);
+
+  // Message-channel texts longer than this are refused before they are parsed.
+  static constexpr std::size_t kMaxMessageBytes = std::size_t{128} << 20;
 
   // A request on the bridge's URL scheme. `webview` is none when the requesting web view is
   // gone. `respond` is called once with the answer, or not at all when the request carries the
@@ -69,7 +78,7 @@ class Bridge {
   std::string m_key;
   const permissions::PermissionAuthority& m_authority;
   ClassifyOrigin m_classify;
-  LogSink m_log;
+  WrongKeyLog m_key_log;
   ChannelQueue m_channels;
 };
 

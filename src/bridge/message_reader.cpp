@@ -63,6 +63,7 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
         return true;
       }
       if (slot() == Slot::header) {
+        if (!count_header_bytes(value.size())) return false;
         message.headers.back().second = std::move(value);
         return true;
       }
@@ -128,6 +129,10 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
       }
       return true;
     }
+    if (message.headers.size() == kMaxMessageHeaders) {
+      return fail_with("the bridge message has more than " + std::to_string(kMaxMessageHeaders) + " headers");
+    }
+    if (!count_header_bytes(name.size())) return false;
     // Header names compare without case, so a name given twice in any case is ambiguous.
     std::string folded = name;
     for (auto& c : folded) {
@@ -209,6 +214,14 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
                      std::string(kFieldNames[static_cast<std::size_t>(m_field)]) + "\" must be " +
                      std::string(kind) + ", not " + std::string(got));
   }
+  // Names and values together; the parser stops at the first byte over the limit.
+  bool count_header_bytes(std::size_t bytes) {
+    m_header_bytes += bytes;
+    if (m_header_bytes <= kMaxMessageHeaderBytes) return true;
+    return fail_with("the bridge message's headers hold more than " + std::to_string(kMaxMessageHeaderBytes) +
+                     " bytes");
+  }
+
   bool headers_must_be_object(std::string_view got) {
     return fail_with("the bridge message's option \"headers\" must be an object, not " +
                      std::string(got));
@@ -228,6 +241,7 @@ class MessageHandler : public nlohmann::json_sax<nlohmann::json> {
   std::array<bool, static_cast<std::size_t>(Field::count)> m_seen{};
   bool m_option_is_headers = false;
   bool m_headers_seen = false;
+  std::size_t m_header_bytes = 0;
   std::unordered_set<std::string> m_header_names;  // in lower case
 };
 

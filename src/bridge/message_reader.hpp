@@ -26,6 +26,10 @@ struct BridgeMessage {
 // JSON value) and the bridge key field (string), each once, in any order. Anything else fails with a message that names
 // the problem; a syntax error fails with the JSON parser's message. The payload is checked for
 // syntax but not kept: it costs what check_json_text costs, never its value tree.
+// A message whose headers are more, or hold more bytes (names and values), than these is refused
+// as soon as the reader gets there, before the rest is read.
+inline constexpr std::size_t kMaxMessageHeaders = 1000;
+inline constexpr std::size_t kMaxMessageHeaderBytes = std::size_t{1} << 20;
 Result<BridgeMessage> read_message(std::string_view text);
 
 }  // namespace lindra::bridge

@@ -52,8 +52,16 @@ Result<std::string> command_from_url(std::string_view url) {
   return url::repair_utf8(decoded);
 }
 
-Result<CommandRequest> read_request(const HttpRequest& request) {
-  CommandRequest out;
+namespace {
+
+struct RequestHead {
+  CommandRequest request;
+  std::string content_type;
+};
+
+Result<RequestHead> read_head(const HttpRequest& request) {
+  RequestHead head;
+  CommandRequest& out = head.request;
 
   auto command = command_from_url(request.url);
   if (!command) return std::unexpected(command.error());
@@ -85,22 +93,42 @@ Result<CommandRequest> read_request(const HttpRequest& request) {
   const auto error = required_identifier(request, kErrorHeader);
   if (!error) return std::unexpected(error.error());
   out.error = *error;
+  // Known from the head alone, but reported after everything above, as the body's reading did.
+  if (content_type != kOctetStream && content_type != kJson) {
+    return fail("content type " + content_type + " is not implemented");
+  }
+  head.content_type = std::move(content_type);
+  return head;
+}
+
+}  // namespace
+
+Result<CommandRequest> read_request_head(const HttpRequest& request) {
+  auto head = read_head(request);
+  if (!head) return std::unexpected(head.error());
+  head->request.headers = request.headers;
+  return std::move(head->request);
+}
+
+Result<CommandRequest> read_request(const HttpRequest& request) {
+  auto head = read_head(request);
+  if (!head) return std::unexpected(head.error());
+  CommandRequest& out = head->request;
+  const std::string& content_type = head->content_type;
 
   const std::string_view body(reinterpret_cast<const char*>(request.body.data()),
                               request.body.size());
   if (content_type == kOctetStream) {
     out.arguments = Arguments::from_bytes(request.body);
-  } else if (content_type == kJson) {
+  } else {
     if (!body.empty()) {
       if (auto checked = check_json_text(body); !checked) return std::unexpected(checked.error());
     }
     out.arguments = Arguments::from_json_text(body);
-  } else {
-    return fail("content type " + content_type + " is not implemented");
   }
 
   out.headers = request.headers;
-  return out;
+  return std::move(head->request);
 }
 
 }  // namespace lindra::bridge

@@ -19,4 +19,8 @@ Result<std::string> command_from_url(std::string_view url);
 // identifiers, and the body by content type. The result holds views into `request`.
 Result<CommandRequest> read_request(const HttpRequest& request);
 
+// The same reading without the body (and without arguments in the result): what can be known of
+// a request before its body is read.
+Result<CommandRequest> read_request_head(const HttpRequest& request);
+
 }  // namespace lindra::bridge

@@ -20,7 +20,7 @@ struct WebContentHost::View {
   std::string window_origin;
   webhost::EventListeners listeners;
   bridge::UnansweredRequests<std::unique_ptr<SchemeResponder>> unanswered{kMaxUnansweredRequests,
-                                                                         kMaxUnansweredBodyBytes};
+                                                                         kMaxUnansweredBytes};
 };
 
 namespace {
@@ -59,14 +59,16 @@ std::string_view drop_event(FileDrop::Kind kind) {
 }  // namespace
 
 WebContentHost::WebContentHost(const app::AppContext& context, std::string bridge_key, EngineBackend& backend,
-                               const paths::FolderProvider& folders, bridge::LogSink log)
+                               const paths::FolderProvider& folders, bridge::LogSink log,
+                               bridge::WrongKeyLog::Clock clock)
     : m_context(context),
       m_backend(backend),
       m_form(backend.scheme_form()),
       m_folders(folders, context.config.identifier),
       m_classifier(frontend_url(context), m_form),
       m_bridge(std::move(bridge_key), *context.authority,
-               [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log)) {}
+               [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log),
+               std::move(clock)) {}
 
 WebContentHost::~WebContentHost() = default;
 
@@ -224,16 +226,29 @@ void WebContentHost::on_scheme_request(View& view, SchemeRequest request, std::u
     return;
   }
   if (request.scheme != webhost::kBridgeScheme) return;  // not ours: the responder fails it
+  // A request with the wrong key gets no answer, whatever its body: that body is never read.
+  if (m_bridge.drop_wrong_key(request.http, view.labels)) {
+    hold_unanswered(view, std::move(responder), request.http, request.measure_body ? request.measure_body() : 0);
+    return;
+  }
+  if (request.read_body) request.http.body = request.read_body();
   bool answered = false;
   m_bridge.handle_request(request.http, view.labels, [&](bridge::HttpResponse response) {
     answered = true;
     responder->respond({response.status, std::move(response.headers), std::move(response.body)});
   });
-  if (answered) return;
-  // A request with the wrong key gets no answer. The engine would keep it, body and all, until
-  // its page goes away, so only the newest few stay pending; older ones end as failed loads,
-  // which tell the page nothing more than silence does.
-  auto dropped = view.unanswered.hold(std::move(responder), request.http.body.size());
+  if (!answered) hold_unanswered(view, std::move(responder), request.http, 0);
+}
+
+// The engine keeps a request it was not given an answer for, with all it carries, until its page
+// goes away, so only the newest few stay pending; older ones end as failed loads, which tell the
+// page nothing more than silence does. What a request holds is counted whole: address, headers
+// and body, read or not.
+void WebContentHost::hold_unanswered(View& view, std::unique_ptr<SchemeResponder> responder,
+                                     const bridge::HttpRequest& http, std::size_t unread_body_bytes) {
+  std::size_t bytes = http.url.size() + http.body.size() + unread_body_bytes;
+  for (const auto& [name, value] : http.headers) bytes += name.size() + value.size();
+  auto dropped = view.unanswered.hold(std::move(responder), bytes);
   dropped.clear();
 }
 

@@ -32,9 +32,10 @@ namespace lindra::shell {
 class WebContentHost {
  public:
   // Requests with the wrong bridge key get no answer; a web view keeps this many of them
-  // pending, with bodies of this many bytes in all, and fails the oldest beyond that.
+  // pending, holding this many bytes in all (addresses, headers, bodies), and fails the oldest
+  // beyond that.
   static constexpr std::size_t kMaxUnansweredRequests = 64;
-  static constexpr std::size_t kMaxUnansweredBodyBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t kMaxUnansweredBytes = 4 * 1024 * 1024;
 
   // Page loads, as the shell's modules hear of them.
   enum class PageLoad { started, finished };
@@ -42,7 +43,8 @@ class WebContentHost {
 
   // The bridge key goes to the bridge, its one owner. `backend` must outlive the host.
   WebContentHost(const app::AppContext& context, std::string bridge_key, EngineBackend& backend,
-                 const paths::FolderProvider& folders = paths::system_folders(), bridge::LogSink log = {});
+                 const paths::FolderProvider& folders = paths::system_folders(), bridge::LogSink log = {},
+                 bridge::WrongKeyLog::Clock clock = {});
   ~WebContentHost();
   WebContentHost(const WebContentHost&) = delete;
   WebContentHost& operator=(const WebContentHost&) = delete;
@@ -64,6 +66,8 @@ class WebContentHost {
   Result<std::vector<std::string>> page_scripts(const config::WindowSettings& settings) const;
   EngineEvents events_for(View& view);
   void on_scheme_request(View& view, SchemeRequest request, std::unique_ptr<SchemeResponder> responder);
+  void hold_unanswered(View& view, std::unique_ptr<SchemeResponder> responder, const bridge::HttpRequest& http,
+                       std::size_t unread_body_bytes);
   void on_web_message(View& view, WebMessage message, std::unique_ptr<MessageReplier> replier);
   void on_file_drop(View& view, const FileDrop& drop);
 

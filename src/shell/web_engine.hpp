@@ -67,7 +67,14 @@ struct EngineSettings {
 // A request on one of the private schemes, as the page sent it.
 struct SchemeRequest {
   std::string scheme;  // which private scheme (kEmbeddedScheme, kBridgeScheme)
+  // Method, URL and headers; the body too, unless `read_body` is given.
   bridge::HttpRequest http;
+  // Reads the body, for engines that can leave it unread: the host reads it only for a request
+  // it answers (one with the wrong bridge key is held without it).
+  std::function<std::vector<std::uint8_t>()> read_body;
+  // The size of that unread body, found without keeping it. The engine keeps the body while the
+  // request is held, so the host counts it all the same.
+  std::function<std::size_t()> measure_body;
 };
 
 // Answers one scheme request, at most once, now or later. Destroying a responder that has not

@@ -131,6 +131,28 @@ class BridgeTest(E2ETestCase):
         self.assertIn("wrong", program.stderr().lower())
         program.kill()
 
+    def test_wrong_keys_are_logged_escaped_and_at_a_bounded_pace(self):
+        self.serve("/", page("""<script>
+            const post = (key) => window.__LINDRA_HOST__.post_message(JSON.stringify({cmd: "x", callback: 1,
+              error: 2, options: {}, payload: {}, __LINDRA_INVOKE_KEY__: key}));
+            post("\\x1b[31m\\n\\0\\"x");
+            post("k".repeat(1000));
+            for (let i = 0; i < 500; i++) post("flood-" + i);
+            setTimeout(() => report("sent"), 1000);
+            </script>"""))
+        program = self.start()
+        self.assertEqual(self.server.next_report(), "sent")
+        lines = program.stderr().splitlines()
+        log = "lindra bridge: a request carried a wrong bridge key: "
+        logged = [line for line in lines if line.startswith(log)]
+        self.assertEqual(logged[0], log + '"\\x1b[31m\\x0a\\x00\\"x"')
+        self.assertEqual(logged[1], f'{log}"{"k" * 64}" (cut; 1000 bytes in all)')
+        self.assertEqual(len(logged), 20, "a burst of lines, then the rest are counted")
+        self.assertIn("lindra bridge: wrong bridge keys arrive too often; the next ones in this minute are only counted",
+                      lines)
+        self.assertNotIn("\x1b", program.stderr())
+        program.kill()
+
     def test_an_iframe_of_another_origin_calls_too(self):
         self.serve("/frame.html", page("""<script>
             window.__LINDRA_INTERNALS__.invoke("plugin:window|scale_factor").then(

@@ -27,6 +27,8 @@ OTHER_ORIGIN = f"https://localhost:{LMS.port}"
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 MIB = 1 << 20
+WRONG_KEY_LOG = "lindra bridge: a request carried a wrong bridge key: "
+WRONG_KEY_BURST = 20  # lines a minute
 BIG = 64 * MIB
 BIG_BYTES = {"size": BIG, "fill": "a", "as": "bytes"}
 BIG_STRING = {"size": BIG, "fill": "a", "head": '"', "tail": '"'}
@@ -208,6 +210,7 @@ class HostilePageTest(E2ETestCase):
             cls.seq = 0
             cls.memory = []
             cls.program = Program(cls.display, tempfile.mkdtemp(prefix="home-", dir=cls.tmp), cls.certificate)
+            cls.started = time.monotonic()
             cls.result_of(0)
             # The page reports the key it took; the tests use it to look for log lines.
             cls.bridge_key = cls.run_case("key")
@@ -311,6 +314,16 @@ class HostilePageTest(E2ETestCase):
     def stderr_lines(self, marker):
         return [line for line in self.program.stderr().splitlines() if marker in line]
 
+    def assert_wrong_key_log_bounded(self):
+        """The wrong-key log holds at most a burst of lines a minute (and a notice when it holds
+        back), however many wrong keys the page sends; held-back keys are counted."""
+        lines = self.program.stderr().splitlines()
+        logged = [line for line in lines if line.startswith(WRONG_KEY_LOG)]
+        minutes = int((time.monotonic() - self.started) // 60) + 1
+        self.assertLessEqual(len(logged), WRONG_KEY_BURST * minutes)
+        self.assertTrue(any("wrong bridge keys arrive too often" in line for line in lines))
+        return logged
+
     def test_1_wrong_and_missing_keys(self):
         key = self.bridge_key
         results = self.run_case("requests", [
@@ -318,18 +331,16 @@ class HostilePageTest(E2ETestCase):
             request(key="@key" + "x"),
             request(key=""),
             request(key=None),
-            request(key="0" * 20, body="{"),  # the request is read before the key is looked at
+            request(key="0" * 20, body="{"),  # the key is looked at before the body is read
         ])
         self.assertEqual(results, ["pending", "pending", "pending", error_500("missing Lindra-Invoke-Key header"),
-                                   ParserMessage("unexpected end of input")])
-        log = "lindra bridge: a request carried a wrong bridge key: "
-        for wrong in ("0" * 20, key + "x", ""):
-            self.assertIn(f'{log}"{wrong}"', self.program.stderr())
+                                   "pending"])
+        del key
 
         # Unanswered requests stay pending, the newest 64 of them; older ones fail as loads.
         flood = self.run_case("requestFlood", {"count": 2000, "request": request(key="wrong-@i")})
         self.assertEqual(flood, {'"pending"': 64, js_json(NETWORK_ERROR): 1936})
-        self.assertEqual(len(self.stderr_lines(f'{log}"wrong-')), 2000)
+        self.assert_wrong_key_log_bounded()
 
         results = self.run_case("messages", [
             message(__LINDRA_INVOKE_KEY__='"' + "0" * 20 + '"'),
@@ -345,7 +356,7 @@ class HostilePageTest(E2ETestCase):
         ])
         flood = self.run_case("messageFlood", {"count": 2000, "text": message(__LINDRA_INVOKE_KEY__='"msg-@i"')})
         self.assertEqual(flood, {"fenced": True, "answers": {}, "errors": {}, "warnings": {}})
-        self.assertEqual(len(self.stderr_lines(f'{log}"msg-')), 2000)
+        self.assert_wrong_key_log_bounded()
         self.assert_survived("wrong and missing keys")
 
     def test_2_forged_identifiers(self):
@@ -416,6 +427,11 @@ class HostilePageTest(E2ETestCase):
         self.assertEqual(results, [refused(), refused(), NETWORK_ERROR, "pending"])
         results = self.run_case("messages", [BIG_MESSAGE])
         self.assertEqual(results, [answers(("err", ACL))])
+        # Headers in a message are bounded in number: 100,000 are refused before the rest is read.
+        many = json.dumps({"headers": {f"X-{i}": "v" for i in range(100_000)}})
+        results = self.run_case("messages", [message(options=many), GOOD_MESSAGE])
+        self.assertEqual(results, [console_error("the bridge message has more than 1000 headers"),
+                                   answers(("err", ACL))])
         self.assert_survived("64 MiB bodies and messages")
 
     def test_5_malformed_json(self):
@@ -509,11 +525,10 @@ class HostilePageTest(E2ETestCase):
             message(options=json.dumps({"headers": {"X-\x01": "\0\n\x1b"}})),
         ])
         self.assertEqual(results, [nothing_happened(), nothing_happened(), answers(("err", ACL))])
-        stderr = self.program.stderr()
-        log = "lindra bridge: a request carried a wrong bridge key: "
-        self.assertIn(log + '"\\x1b[31m\\x0a\\x00\\"x"\n', stderr)
-        self.assertIn(f'{log}"{"k" * 64}" (cut; 1000 bytes in all)\n', stderr)
-        self.assertNotIn("\x1b", stderr, "page text reaches standard error escaped")
+        # Whether these two keys are logged depends on the log's pace (the exact lines are checked
+        # with a fresh program in the bridge tests); whatever is written is escaped.
+        self.assertNotIn("\x1b", self.program.stderr(), "page text reaches standard error escaped")
+        self.assertTrue(all(line.isprintable() for line in self.program.stderr().splitlines()))
         self.assert_survived("header values with control characters")
 
     def test_8_a_frame_of_another_origin(self):
@@ -538,7 +553,7 @@ class HostilePageTest(E2ETestCase):
         # (where their answers go is the next test's business).
         self.run_frame("messageFlood", {"count": 1000, "text": message(__LINDRA_INVOKE_KEY__='"frame-msg-@i"')})
         self.run_frame("messages", ["[" * 100_000])
-        self.assertEqual(len(self.stderr_lines('wrong bridge key: "frame-msg-')), 1000)
+        self.assert_wrong_key_log_bounded()
         self.assertEqual(self.run_frame("good"), GOOD_CALL)
         self.assert_survived("a frame of another origin")
 

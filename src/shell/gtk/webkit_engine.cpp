@@ -70,7 +70,36 @@ class GtkMessageReplier final : public MessageReplier {
   g_object_ptr<JSCContext> m_context;
 };
 
-bridge::HttpRequest http_request_of(WebKitURISchemeRequest* request) {
+// The body, read when the host asks for it.
+std::vector<std::uint8_t> body_of(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  if (auto stream = g_object_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
+    // The engine hands the body over in memory; reading it blocks on nothing.
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+      const gssize got = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, nullptr);
+      if (got <= 0) break;
+      body.insert(body.end(), chunk, chunk + got);
+    }
+  }
+  return body;
+}
+
+// The body's size, found by skipping through it: the engine gives each call its own stream over
+// the body it holds, which cannot seek, and skipping keeps nothing.
+std::size_t body_size_of(WebKitURISchemeRequest* request) {
+  auto stream = g_object_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) return 0;
+  std::size_t size = 0;
+  for (;;) {
+    const gssize skipped = g_input_stream_skip(stream.get(), 1 << 20, nullptr, nullptr);
+    if (skipped <= 0) break;
+    size += static_cast<std::size_t>(skipped);
+  }
+  return size;
+}
+
+bridge::HttpRequest http_head_of(WebKitURISchemeRequest* request) {
   bridge::HttpRequest http;
   http.method = webkit_uri_scheme_request_get_http_method(request);
   http.url = webkit_uri_scheme_request_get_uri(request);
@@ -81,15 +110,6 @@ bridge::HttpRequest http_request_of(WebKitURISchemeRequest* request) {
           static_cast<bridge::HeaderList*>(data)->emplace_back(name, value);
         },
         &http.headers);
-  }
-  if (auto body = g_object_ptr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
-    // The engine hands the body over in memory; reading it blocks on nothing.
-    std::uint8_t chunk[64 * 1024];
-    for (;;) {
-      const gssize got = g_input_stream_read(body.get(), chunk, sizeof chunk, nullptr, nullptr);
-      if (got <= 0) break;
-      http.body.insert(http.body.end(), chunk, chunk + got);
-    }
   }
   return http;
 }
@@ -256,7 +276,11 @@ class WebKitView final : public WebEngine {
   void on_scheme_request(std::string_view scheme, WebKitURISchemeRequest* request) {
     auto responder = std::make_unique<GtkSchemeResponder>(request);
     if (!m_schemes.contains(scheme) || !m_events.scheme_request) return;  // fails as a network error
-    m_events.scheme_request(SchemeRequest{std::string(scheme), http_request_of(request)}, std::move(responder));
+    SchemeRequest scheme_request{std::string(scheme), http_head_of(request), {}, {}};
+    const auto held = g_object_ptr<WebKitURISchemeRequest>::ref(request);
+    scheme_request.read_body = [held] { return body_of(held.get()); };
+    scheme_request.measure_body = [held] { return body_size_of(held.get()); };
+    m_events.scheme_request(std::move(scheme_request), std::move(responder));
   }
 
  private:

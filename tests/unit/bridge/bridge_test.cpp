@@ -228,6 +228,51 @@ TEST_F(BridgeTest, WrongKeyGetsNoAnswerAndOneLogLineWithTheReceivedKey) {
   }
 }
 
+TEST_F(BridgeTest, WrongKeysAreFoundBeforeTheBody) {
+  const WebViewLabels main{"main", "main"};
+  auto with_key = [](std::string_view key) {
+    HttpRequest http = valid_post();
+    set_header(http, "Lindra-Invoke-Key", key);
+    http.body.clear();  // not read yet
+    return http;
+  };
+  HttpRequest get = with_key("wrong");
+  get.method = "GET";
+  HttpRequest unreadable = with_key("wrong");
+  remove_header(unreadable, "Origin");
+  const struct {
+    const char* name;
+    HttpRequest head;
+    std::optional<WebViewLabels> webview;
+    bool dropped;
+  } cases[] = {
+      {"wrong key", with_key("wrong"), main, true},
+      {"right key", with_key(kKey), main, false},
+      {"not a POST", get, main, false},
+      {"a head that does not read", unreadable, main, false},
+      {"no web view", with_key("wrong"), std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    EXPECT_EQ(bridge.drop_wrong_key(c.head, c.webview), c.dropped);
+    EXPECT_EQ(log.size(), c.dropped ? 1u : 0u);
+  }
+}
+
+TEST_F(BridgeTest, AnOverlongMessageIsRefusedBeforeItIsRead) {
+  std::string text = message_text("plugin:window|scale_factor");
+  text.resize(Bridge::kMaxMessageBytes + 1, ' ');  // JSON allows the trailing spaces
+  const auto scripts = message(text);
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_EQ(scripts[0], "console.error(\"the bridge message is too long (" +
+                            std::to_string(Bridge::kMaxMessageBytes + 1) + " bytes; at most " +
+                            std::to_string(Bridge::kMaxMessageBytes) + ")\")");
+  text.resize(Bridge::kMaxMessageBytes);
+  ASSERT_EQ(message(text).size(), 1u);
+  EXPECT_TRUE(message(text)[0].starts_with("window.__LINDRA_INTERNALS__.runCallback(")) << "the limit itself is allowed";
+}
+
 TEST_F(BridgeTest, WrongKeyLogLineEscapesWhatThePageSent) {
   const std::string key = "\n\x1b[31m\xc3\xa9\x7f";
   EXPECT_TRUE(message(message_text("greet", key)).empty());

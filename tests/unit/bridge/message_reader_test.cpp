@@ -53,6 +53,34 @@ TEST(ReadMessage, AcceptsAnyFieldOrderAnyPayloadAndOptionsWithoutHeaders) {
   }
 }
 
+// `count` headers of `value_bytes` bytes each in the options of an otherwise good message.
+std::string with_headers(std::size_t count, std::size_t value_bytes) {
+  std::string headers;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) headers += ',';
+    headers += "\"h" + std::to_string(i) + "\":\"" + std::string(value_bytes, 'v') + "\"";
+  }
+  return R"({"cmd":"c","callback":1,"error":2,"options":{"headers":{)" + headers +
+         R"(}},"payload":null,"__LINDRA_INVOKE_KEY__":"key"})";
+}
+
+TEST(ReadMessage, HeadersAreBoundedInNumberAndBytes) {
+  ASSERT_TRUE(read_message(with_headers(kMaxMessageHeaders, 1)));
+  auto many = read_message(with_headers(kMaxMessageHeaders + 1, 1));
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error().message, "the bridge message has more than 1000 headers");
+  auto hundred_thousand = read_message(with_headers(100'000, 0));
+  ASSERT_FALSE(hundred_thousand);
+  EXPECT_EQ(hundred_thousand.error().message, many.error().message);
+
+  // Names ("h0".."h3") and values together.
+  const std::size_t value = kMaxMessageHeaderBytes / 4 - 2;
+  ASSERT_TRUE(read_message(with_headers(4, value)));
+  auto heavy = read_message(with_headers(4, value + 1));
+  ASSERT_FALSE(heavy);
+  EXPECT_EQ(heavy.error().message, "the bridge message's headers hold more than 1048576 bytes");
+}
+
 TEST(ReadMessage, RefusesEveryOtherShape) {
   struct Case {
     std::string text;

@@ -110,8 +110,22 @@ class WebContentHostTest : public ::testing::Test {
   Result<WebEngine*> create() { return create(main_settings()); }
 
   void request(const bridge::HttpRequest& http, Answers& answers, std::string scheme = "lindra-ipc") {
-    m_record.events.scheme_request(SchemeRequest{std::move(scheme), http},
+    m_record.events.scheme_request(SchemeRequest{std::move(scheme), http, {}},
                                    std::make_unique<CollectingResponder>(answers));
+  }
+
+  // A request whose body the engine leaves unread until the host asks for it.
+  void request_with_unread_body(bridge::HttpRequest http, Answers& answers, int& reads) {
+    auto body = std::move(http.body);
+    http.body.clear();
+    const std::size_t size = body.size();
+    SchemeRequest request{"lindra-ipc", std::move(http),
+                          [&reads, body] {
+                            ++reads;
+                            return body;
+                          },
+                          [size] { return size; }};
+    m_record.events.scheme_request(std::move(request), std::make_unique<CollectingResponder>(answers));
   }
 
   EngineRecord m_record;
@@ -288,17 +302,47 @@ TEST_F(WebContentHostTest, WrongKeysAreHeldWithinTheLimitsAndDroppedWithTheView)
   }
   EXPECT_TRUE(answers.responses.empty());
   EXPECT_EQ(answers.dropped, static_cast<int>(extra)) << "the oldest beyond the count end as failed loads";
-  // A body over the budget is not held at all.
-  request(bridge_post("wrong", "\"" + std::string(WebContentHost::kMaxUnansweredBodyBytes, 'a') + "\""), answers);
+  // What a held request carries counts, headers as much as a body: one over the budget is not
+  // held at all.
+  auto heavy = bridge_post("wrong");
+  heavy.headers.emplace_back("X-Padding", std::string(WebContentHost::kMaxUnansweredBytes, 'p'));
+  request(heavy, answers);
   EXPECT_EQ(answers.dropped, static_cast<int>(extra) + 1);
   // A good call is still answered.
   request(bridge_post(kKey), answers);
   EXPECT_EQ(answers.responses.size(), 1u);
-  EXPECT_EQ(m_log.size(), WebContentHost::kMaxUnansweredRequests + extra + 1);
 
   (*created)->destroy();
   EXPECT_EQ(answers.dropped, static_cast<int>(WebContentHost::kMaxUnansweredRequests + extra + 1));
   EXPECT_EQ(m_host->view_count(), 0u);
+}
+
+TEST_F(WebContentHostTest, TheKeyIsCheckedBeforeTheBodyIsRead) {
+  ASSERT_TRUE(create());
+  Answers answers;
+  int reads = 0;
+  // A wrong key with a body that would not even read: held, its body untouched.
+  request_with_unread_body(bridge_post("wrong", "[[[ not JSON"), answers, reads);
+  EXPECT_EQ(reads, 0);
+  EXPECT_TRUE(answers.responses.empty());
+  // The right key: the body is read once and the call answered.
+  request_with_unread_body(bridge_post(kKey, R"({"a":1})"), answers, reads);
+  EXPECT_EQ(reads, 1);
+  ASSERT_EQ(answers.responses.size(), 1u);
+  EXPECT_EQ(std::string(answers.responses[0].body.begin(), answers.responses[0].body.end()),
+            "\"Command plugin:window|start_dragging not allowed by ACL\"");
+  // An unread body counts towards what held requests may hold: one over the budget is dropped
+  // at once, still unread.
+  request_with_unread_body(bridge_post("wrong", std::string(WebContentHost::kMaxUnansweredBytes, ' ')), answers,
+                           reads);
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(answers.dropped, 1);
+  // A request whose head does not read is answered with the reading error, as before.
+  auto no_origin = bridge_post("wrong");
+  no_origin.headers.pop_back();
+  request_with_unread_body(no_origin, answers, reads);
+  ASSERT_EQ(answers.responses.size(), 2u);
+  EXPECT_EQ(answers.responses[1].status, 500);
 }
 
 TEST_F(WebContentHostTest, EmbeddedContentIsServedFromTheEmptyAssetTable) {
