@@ -172,15 +172,17 @@ class LmsServer:
 class Program:
     """The program under test, in its own mount namespace with the test certificate trusted."""
 
-    def __init__(self, display, home, certificate, args=(), program=PROGRAM, extra_env=None):
+    def __init__(self, display, home, certificate, args=(), program=PROGRAM, extra_env=None, mounts=()):
+        """`mounts`: more (source, target) pairs bound over the machine's files for this program."""
         env = dict(display.env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local/share"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
         env.update(extra_env or {})
         self.stderr_path = os.path.join(home, f"stderr-{time.monotonic_ns()}.txt")
-        script = 'mount --bind "$1" "$2" && shift 2 && exec "$@"'
+        script = 'while [ "$1" != -- ]; do mount --bind "$1" "$2" || exit 1; shift 2; done; shift; exec "$@"'
+        pairs = [certificate.cert, SYSTEM_CA_BUNDLE] + [path for pair in mounts for path in pair]
         command = ["unshare", "--mount", "--propagation", "private", "sh", "-c", script, "sh",
-                   certificate.cert, SYSTEM_CA_BUNDLE, program, *args]
+                   *pairs, "--", program, *args]
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=stderr,
                                             stdin=subprocess.DEVNULL, start_new_session=True)
@@ -295,8 +297,8 @@ class E2ETestCase(unittest.TestCase):
         for program in self.programs:
             program.kill()
 
-    def start(self, *args, program=PROGRAM, home=None, extra_env=None):
-        p = Program(self.display, home or self.home, self.certificate, args, program, extra_env)
+    def start(self, *args, program=PROGRAM, home=None, extra_env=None, mounts=()):
+        p = Program(self.display, home or self.home, self.certificate, args, program, extra_env, mounts)
         self.programs.append(p)
         return p
 

@@ -121,6 +121,10 @@ class DebianPackageTest(unittest.TestCase):
         depends = run("dpkg-deb", "-f", str(self.deb), "Depends")
         for library in ("libc6", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libstdc++6"):
             self.assertIn(library, depends)
+        # And the engine's sandbox, which the program will not start without.
+        names = [entry.split()[0] for entry in depends.split(", ")]
+        self.assertIn("bubblewrap", names)
+        self.assertIn("xdg-dbus-proxy", names)
 
     def test_the_installed_program_is_marked_deb_and_the_build_s_own_is_not(self):
         self.assertEqual(run(KIND_OF, str(self.installed(f"usr/bin/{PACKAGE}"))).strip(), "deb")

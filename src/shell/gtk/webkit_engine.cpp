@@ -11,6 +11,7 @@
 #include "shell/gtk/file_drops.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/sandbox_check.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/ui_thread.hpp"
 #include "webhost_scripts.hpp"
@@ -355,6 +356,9 @@ class WebKitEnvironment final : public EngineEnvironment {
       webkit_network_proxy_settings_free(proxy);
     }
     auto context = g_object_ptr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    // Web content runs in the engine's sandbox: a page that found a memory bug in the engine
+    // would otherwise have the user's whole home folder. Set before the context has any view.
+    webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     register_schemes(context.get());
     manage_downloads(context.get());
     return context;
@@ -405,9 +409,17 @@ class WebKitBackend final : public EngineBackend {
   Result<void> prepare_thread() override { return {}; }
   // The engine follows the process locale.
   std::string ui_language() const override { return {}; }
+  // Every environment runs its pages sandboxed, so the sandbox must be able to start first.
   Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) override {
+    if (!m_sandbox_checked) {
+      if (auto sandbox = check_engine_sandbox(); !sandbox) return std::unexpected(sandbox.error());
+      m_sandbox_checked = true;
+    }
     return std::make_shared<WebKitEnvironment>(options);
   }
+
+ private:
+  bool m_sandbox_checked = false;
 };
 
 }  // namespace
