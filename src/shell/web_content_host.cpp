@@ -66,6 +66,7 @@ WebContentHost::WebContentHost(const app::AppContext& context, std::string bridg
       m_form(backend.scheme_form()),
       m_folders(folders, context.config.identifier),
       m_classifier(frontend_url(context), m_form),
+      m_lms_origin(frontend_url(context) != nullptr ? std::optional(frontend_url(context)->origin()) : std::nullopt),
       m_bridge(std::move(bridge_key), *context.authority,
                [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log),
                std::move(clock)) {}
@@ -181,8 +182,10 @@ EngineEvents WebContentHost::events_for(View& view) {
     assert_ui_thread();
     view.engine->destroy();
   };
-  events.load_started = [this](std::string_view url) {
+  // A new document: the window says where it comes from unless it is the LMS website's own.
+  events.load_started = [this, &view](std::string_view url) {
     assert_ui_thread();
+    if (m_lms_origin) view.engine->show_origin_notice(webhost::origin_notice(url, *m_lms_origin));
     if (m_page_loads) m_page_loads(PageLoad::started, url);
   };
   events.load_finished = [this](std::string_view url) {

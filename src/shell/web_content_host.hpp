@@ -76,6 +76,7 @@ class WebContentHost {
   webhost::SchemeForm m_form;
   paths::PathResolver m_folders;
   webhost::OriginClassifier m_classifier;
+  std::optional<url::Origin> m_lms_origin;
   bridge::Bridge m_bridge;
   PageLoadObserver m_page_loads;
   // The web context registry: one environment per profile folder ("" when the engine chooses).

@@ -15,6 +15,7 @@
 #include "config/window_settings.hpp"
 #include "shell/window_placement.hpp"
 #include "webhost/embedded_scheme.hpp"
+#include "webhost/origin_notice.hpp"
 #include "webhost/scheme_names.hpp"
 #include "webhost/window_events.hpp"
 
@@ -145,6 +146,11 @@ class WebEngine {
   virtual void run_script(std::string_view script) = 0;
   // Takes the view out of its window and releases it; `gone` follows.
   virtual void destroy() = 0;
+
+  // Shows the notice of where the top-level page comes from, in a slim bar above the page, or
+  // hides it (none). The platform's window side draws it; an engine that is only the drawing
+  // inside such a window (WebView2 inside the Win32 child window) has nothing to do here.
+  virtual void show_origin_notice(const std::optional<webhost::OriginNotice>& /*notice*/) {}
 
   // Housekeeping of the window that holds the view (the Win32 child window calls these).
   virtual void set_bounds(PixelRect client) = 0;

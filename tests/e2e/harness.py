@@ -96,7 +96,7 @@ class LmsServer:
     A page reports with `fetch("/report", {method: "POST", body: JSON.stringify(value)})`.
     """
 
-    def __init__(self, certificate, pages=None, port=None):
+    def __init__(self, certificate, pages=None, port=None, tls=True):
         url = urllib.parse.urlsplit(LMS_URL)
         self.pages = dict(pages or {})
         self.requests = []
@@ -147,10 +147,12 @@ class LmsServer:
             daemon_threads = True
             allow_reuse_address = True
 
-        self.httpd = Server((url.hostname, port or url.port or 443), Handler)
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(certificate.cert, certificate.key)
-        self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.httpd = Server((url.hostname, (url.port or 443) if port is None else port), Handler)
+        if tls:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(certificate.cert, certificate.key)
+            self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
+        self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

@@ -22,6 +22,7 @@ struct EngineRecord {
   std::vector<std::string> scripts;  // document scripts, in order
   std::vector<std::string> page_runs;  // run_script
   std::vector<shell::PixelRect> bounds;
+  std::vector<std::string> notices;  // "" for a hidden notice
   shell::EngineSettings settings;
   shell::EngineEvents events;  // of the newest view
   int live_views = 0;
@@ -62,6 +63,9 @@ class RecordingView final : public shell::WebEngine {
     auto gone = std::exchange(m_events.gone, {});
     m_self.reset();  // deletes this
     if (gone) gone();
+  }
+  void show_origin_notice(const std::optional<webhost::OriginNotice>& notice) override {
+    m.notices.push_back(notice ? webhost::origin_notice_text(*notice) : "");
   }
   void set_bounds(shell::PixelRect client) override { m.bounds.push_back(client); }
   void notify_parent_moved() override { m.calls.push_back("parent moved"); }

@@ -11,6 +11,7 @@
 #include "shell/gtk/file_drops.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/origin_bar.hpp"
 #include "shell/gtk/sandbox_check.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/ui_thread.hpp"
@@ -133,7 +134,8 @@ std::string posted_text(JSCValue* value) {
 // widget is destroyed, right after raising `gone`.
 class WebKitView final : public WebEngine {
  public:
-  WebKitView(WebKitWebView* web_view, WebKitUserContentManager* content) : m_view(web_view), m_content(content) {
+  WebKitView(WebKitWebView* web_view, WebKitUserContentManager* content, GtkWidget* frame, GtkWidget* origin_bar)
+      : m_view(web_view), m_content(content), m_frame(frame), m_origin_bar(origin_bar) {
     g_object_set_data_full(G_OBJECT(m_view), kViewKey, this, [](gpointer self) {
       delete static_cast<WebKitView*>(self);
     });
@@ -266,7 +268,12 @@ class WebKitView final : public WebEngine {
                                         nullptr, nullptr, nullptr);
   }
 
-  void destroy() override { gtk_widget_destroy(GTK_WIDGET(m_view)); }
+  // The frame goes with the view in it; the window stays, empty.
+  void destroy() override { gtk_widget_destroy(m_frame); }
+
+  void show_origin_notice(const std::optional<webhost::OriginNotice>& notice) override {
+    show_origin_bar(m_origin_bar, notice);
+  }
 
   // GTK sizes, moves and focuses the widget with its window.
   void set_bounds(PixelRect) override {}
@@ -292,6 +299,8 @@ class WebKitView final : public WebEngine {
 
   WebKitWebView* m_view;
   WebKitUserContentManager* m_content;  // the view holds it
+  GtkWidget* m_frame;       // the box in the window that holds the bar and the view
+  GtkWidget* m_origin_bar;
   EngineEvents m_events;
   bool m_connected = false;
   std::set<std::string, std::less<>> m_schemes;
@@ -316,8 +325,13 @@ class WebKitEnvironment final : public EngineEnvironment {
                            options.background->blue / 255.0, options.background->alpha < 255 ? 0.0 : 1.0};
       webkit_web_view_set_background_color(web_view, &colour);
     }
-    auto* view = new WebKitView(web_view, content.get());  // owned by the web view from here on
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web_view));
+    // The window holds a box: the origin bar (hidden on the LMS website) above the view.
+    GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* bar = make_origin_bar();
+    gtk_box_pack_start(GTK_BOX(frame), bar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(frame), GTK_WIDGET(web_view), TRUE, TRUE, 0);
+    auto* view = new WebKitView(web_view, content.get(), frame, bar);  // owned by the web view from here on
+    gtk_container_add(GTK_CONTAINER(window), frame);
     gtk_widget_grab_focus(GTK_WIDGET(web_view));
     return view;
   }

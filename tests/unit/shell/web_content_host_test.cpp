@@ -110,7 +110,7 @@ class WebContentHostTest : public ::testing::Test {
   Result<WebEngine*> create() { return create(main_settings()); }
 
   void request(const bridge::HttpRequest& http, Answers& answers, std::string scheme = "lindra-ipc") {
-    m_record.events.scheme_request(SchemeRequest{std::move(scheme), http, {}},
+    m_record.events.scheme_request(SchemeRequest{std::move(scheme), http, {}, {}},
                                    std::make_unique<CollectingResponder>(answers));
   }
 
@@ -407,6 +407,16 @@ TEST_F(WebContentHostTest, FileDropsReachNoPageWithoutAListener) {
   for (const auto& step : drag) m_record.events.file_drop(step);
   // Listeners are registered through the event module's commands, which are all refused.
   EXPECT_TRUE(m_record.page_runs.empty());
+}
+
+TEST_F(WebContentHostTest, TheWindowNamesPagesOfAnotherOrigin) {
+  ASSERT_TRUE(create());
+  for (const char* url : {"https://lms.example/", "https://sso.example.org/login", "http://files.example.org/x",
+                          "https://lms.example/course/7"}) {
+    m_record.events.load_started(url);
+  }
+  EXPECT_EQ(m_record.notices, (std::vector<std::string>{"", "https://sso.example.org",
+                                                        "Not secure \u00b7 http://files.example.org", ""}));
 }
 
 TEST_F(WebContentHostTest, PageLoadsReachTheObserver) {

@@ -1,0 +1,67 @@
+#include "shell/gtk/origin_bar.hpp"
+
+#include "shell/gtk/gobject_ptr.hpp"
+
+namespace lindra::shell::gtk {
+namespace {
+
+constexpr char kCss[] = R"(
+.lindra-origin-bar {
+  padding: 3px 10px;
+  background-color: @theme_base_color;
+  border-bottom: 1px solid @borders;
+}
+.lindra-origin-bar label { font-size: smaller; }
+.lindra-origin-bar .lindra-not-secure { color: @error_color; font-weight: bold; }
+)";
+
+constexpr char kSecurityKey[] = "lindra-security-label";
+constexpr char kOriginKey[] = "lindra-origin-label";
+
+void style(GtkWidget* widget) {
+  static GtkCssProvider* provider = [] {
+    GtkCssProvider* made = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(made, kCss, -1, nullptr);
+    return made;  // kept for the life of the process, as the style context keeps it
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
+GtkWidget* make_origin_bar() {
+  GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "lindra-origin-bar");
+  GtkWidget* security = gtk_label_new("Not secure");
+  gtk_style_context_add_class(gtk_widget_get_style_context(security), "lindra-not-secure");
+  GtkWidget* origin = gtk_label_new("");
+  gtk_label_set_selectable(GTK_LABEL(origin), TRUE);
+  gtk_label_set_ellipsize(GTK_LABEL(origin), PANGO_ELLIPSIZE_START);  // the registrable end stays visible
+  gtk_widget_set_can_focus(origin, FALSE);
+  for (GtkWidget* widget : {bar, security, origin}) style(widget);
+  gtk_box_pack_start(GTK_BOX(bar), security, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(bar), origin, TRUE, TRUE, 0);
+  gtk_label_set_xalign(GTK_LABEL(origin), 0.0F);
+  g_object_set_data(G_OBJECT(bar), kSecurityKey, security);
+  g_object_set_data(G_OBJECT(bar), kOriginKey, origin);
+  gtk_widget_show_all(bar);
+  gtk_widget_hide(bar);
+  gtk_widget_set_no_show_all(bar, TRUE);
+  return bar;
+}
+
+void show_origin_bar(GtkWidget* bar, const std::optional<webhost::OriginNotice>& notice) {
+  if (!notice) {
+    gtk_widget_hide(bar);
+    return;
+  }
+  auto* security = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(bar), kSecurityKey));
+  auto* origin = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(bar), kOriginKey));
+  gtk_widget_set_visible(security, !notice->secure);
+  gtk_label_set_text(GTK_LABEL(origin), notice->origin.c_str());
+  gtk_widget_set_tooltip_text(bar, webhost::origin_notice_text(*notice).c_str());
+  gtk_widget_show(bar);
+}
+
+}  // namespace lindra::shell::gtk
