@@ -50,7 +50,9 @@ class OriginBarTest(E2ETestCase):
         program = self.start()
         window = self.main_window(program)
         lms_origin = LMS_URL.rstrip("/")
-        full = self.settled(self.server, lms_origin, lambda height: True)
+        # Without a bar the page has the whole client area.
+        full = window.client_geometry()[3]
+        self.settled(self.server, lms_origin, lambda height: height == full)
 
         # A bar above the page takes some of its height; a slim one.
         self.step(self.server, 1, f"{OTHER_ORIGIN}/other.html")
