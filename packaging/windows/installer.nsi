@@ -90,10 +90,11 @@ Section "-WebView2 runtime"
   StrCpy $2 "$PLUGINSDIR\MicrosoftEdgeWebview2Setup.exe"
   DetailPrint "Downloading the Microsoft Edge WebView2 Runtime installer from ${WEBVIEW2_BOOTSTRAPPER_URL}"
   ; NSIS's own downloader speaks no HTTPS: Windows's curl.exe (Windows 10 1803 and later) does,
-  ; and PowerShell is the fall-back wherever curl.exe is missing or fails.
+  ; and PowerShell is the fall-back wherever curl.exe is missing or fails. Both keep to HTTPS,
+  ; redirects included (CURL_OPTIONS; the script follows redirects itself).
   StrCpy $3 "not found"
   ${If} ${FileExists} "$SYSDIR\curl.exe"
-    nsExec::ExecToLog `"$SYSDIR\curl.exe" --fail --silent --show-error --location --retry 2 --output "$2" "${WEBVIEW2_BOOTSTRAPPER_URL}"`
+    nsExec::ExecToLog `"$SYSDIR\curl.exe" ${CURL_OPTIONS} --output "$2" "${WEBVIEW2_BOOTSTRAPPER_URL}"`
     Pop $3
   ${EndIf}
   ${If} $3 != 0
@@ -103,13 +104,27 @@ Section "-WebView2 runtime"
     System::Call `kernel32::SetEnvironmentVariable(t "LINDRA_WEBVIEW2_SETUP", t "$2") i`
     StrCpy $4 "not found"
     ${If} ${FileExists} "$SYSDIR\WindowsPowerShell\v1.0\powershell.exe"
-      nsExec::ExecToLog `"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoProfile -NonInteractive -ExecutionPolicy Bypass -EncodedCommand ${POWERSHELL_DOWNLOAD}`
+      File "/oname=$PLUGINSDIR\download-webview2.ps1" "${POWERSHELL_DOWNLOAD_FILE}"
+      nsExec::ExecToLog `"$SYSDIR\WindowsPowerShell\v1.0\powershell.exe" -NoProfile -NonInteractive -ExecutionPolicy Bypass -File "$PLUGINSDIR\download-webview2.ps1"`
       Pop $4
     ${EndIf}
-    ${IfNot} ${FileExists} "$2"
-      StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed, and its installer could not be downloaded from ${WEBVIEW2_BOOTSTRAPPER_URL} (curl.exe: $3, PowerShell: $4). Check the internet connection and run this setup again, or install the WebView2 Runtime from Microsoft first."
+    ${If} $4 != 0
+    ${OrIfNot} ${FileExists} "$2"
+      Delete "$2"
+      StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed, and its installer could not be downloaded over HTTPS from ${WEBVIEW2_BOOTSTRAPPER_URL} (curl.exe: $3, PowerShell: $4). Check the internet connection and run this setup again, or install the WebView2 Runtime from Microsoft first."
       Call WebView2RuntimeMissing
     ${EndIf}
+  ${EndIf}
+
+  ; Whatever arrived runs only with a valid Authenticode signature by Microsoft, as Windows's trust
+  ; provider sees it (verify_bootstrapper.c); anything else is deleted unrun.
+  File "/oname=$PLUGINSDIR\verify-bootstrapper.exe" "${VERIFY_BOOTSTRAPPER_FILE}"
+  nsExec::ExecToLog `"$PLUGINSDIR\verify-bootstrapper.exe" "$2"`
+  Pop $6
+  ${If} $6 != 0
+    Delete "$2"
+    StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed. The installer downloaded from ${WEBVIEW2_BOOTSTRAPPER_URL} does not carry a valid signature by ${BOOTSTRAPPER_SIGNER} (check: $6), so it was deleted, not run. Run this setup again later, or install the WebView2 Runtime from Microsoft first."
+    Call WebView2RuntimeMissing
   ${EndIf}
 
   DetailPrint "Installing the Microsoft Edge WebView2 Runtime"

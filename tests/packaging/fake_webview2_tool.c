@@ -2,8 +2,11 @@
  * curl.exe, powershell.exe and the bootstrapper MicrosoftEdgeWebview2Setup.exe, chosen by its own
  * file name. Each start appends "<name> <arguments>" to C:\lindra-fake\calls.txt. A file
  * C:\lindra-fake\<name>.fail makes that program fail. Otherwise a "download" (curl's --output
- * path, or the path in LINDRA_WEBVIEW2_SETUP for PowerShell) gets a copy of this program, so the
- * bootstrapper the installer then runs is this program too. */
+ * path, or the path in LINDRA_WEBVIEW2_SETUP for PowerShell) gets a copy of
+ * C:\lindra-fake\download.exe, which the tests make from this program (signed, unsigned, altered),
+ * or of this program when there is none, so the bootstrapper the installer may then run is this
+ * program too. PowerShell's script file (-File) is kept as C:\lindra-fake\powershell.ps1, since the
+ * installer deletes its own copy. */
 #include <windows.h>
 
 #include <wchar.h>
@@ -39,10 +42,11 @@ static BOOL should_fail(const wchar_t* name) {
   return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-static BOOL copy_self_to(const wchar_t* target) {
-  wchar_t self[MAX_PATH];
-  if (!GetModuleFileNameW(NULL, self, MAX_PATH)) return FALSE;
-  return CopyFileW(self, target, FALSE);
+static BOOL download_to(const wchar_t* target) {
+  wchar_t source[MAX_PATH];
+  swprintf(source, MAX_PATH, L"%ls\\download.exe", kFolder);
+  if (GetFileAttributesW(source) == INVALID_FILE_ATTRIBUTES && !GetModuleFileNameW(NULL, source, MAX_PATH)) return FALSE;
+  return CopyFileW(source, target, FALSE);
 }
 
 int wmain(int argc, wchar_t** argv) {
@@ -55,13 +59,18 @@ int wmain(int argc, wchar_t** argv) {
 
   if (_wcsicmp(name, L"curl.exe") == 0) {
     for (int i = 1; i + 1 < argc; ++i) {
-      if (wcscmp(argv[i], L"--output") == 0) return copy_self_to(argv[i + 1]) ? 0 : 23;
+      if (wcscmp(argv[i], L"--output") == 0) return download_to(argv[i + 1]) ? 0 : 23;
     }
     return 2;
   }
   if (_wcsicmp(name, L"powershell.exe") == 0) {
+    for (int i = 1; i + 1 < argc; ++i) {
+      wchar_t kept[MAX_PATH];
+      swprintf(kept, MAX_PATH, L"%ls\\powershell.ps1", kFolder);
+      if (_wcsicmp(argv[i], L"-File") == 0 && !CopyFileW(argv[i + 1], kept, FALSE)) return 1;
+    }
     wchar_t target[MAX_PATH];
-    if (GetEnvironmentVariableW(L"LINDRA_WEBVIEW2_SETUP", target, MAX_PATH)) return copy_self_to(target) ? 0 : 1;
+    if (GetEnvironmentVariableW(L"LINDRA_WEBVIEW2_SETUP", target, MAX_PATH)) return download_to(target) ? 0 : 1;
     return 0;
   }
   return 0;  /* the bootstrapper: the runtime counts as installed */

@@ -1,23 +1,39 @@
 """The Windows installers under Wine: the NSIS installer and the MSI package install silently, mark
 the program they install, put the WebView2 SDK's loader beside it, add a Start-menu shortcut and an
 uninstall entry, fetch the WebView2 runtime only when it is missing (through stand-ins for curl.exe,
-PowerShell and Microsoft's bootstrapper, since there is no network), refuse to install without it,
-allow an older version over a newer one, and uninstall cleanly, loader included.
+PowerShell and Microsoft's bootstrapper, since there is no network), run a downloaded bootstrapper
+only when Windows's trust provider (Wine's here) finds it signed by Microsoft Corporation, refuse to
+install without the runtime, allow an older version over a newer one, and uninstall cleanly, loader
+included. The download options keep to HTTPS: make-installers refuses any other address, and curl
+with the installers' own options is run against a local http address and an https one that
+redirects to http.
+
+Wine's WinVerifyTrust checks that a signature is well formed and matches the file, but accepts a
+chain that ends in a root nobody trusts, so the signed stand-in bootstrapper is signed by a
+certificate made here in Microsoft Corporation's name; the refusal of an untrusted root is Windows's
+and cannot be shown under Wine. The check also passes a file Microsoft really signed: the SDK's
+loader. Wine has no PowerShell (the stand-in keeps the scripts it is given, which are read here)
+and does not enforce access lists, so the MSI package's step is checked as the script it runs.
 
 Environment: LINDRA_BUILD_DIR, CMAKE_COMMAND, LINDRA_PACKAGE_DIR, LINDRA_FACTS, LINDRA_PROGRAM (the
 Windows program), LINDRA_MAKE_INSTALLERS, LINDRA_STRIP, LINDRA_SOURCE_DIR, LINDRA_FAKE_TOOL,
 LINDRA_PACKAGE_KIND_OF (a Windows program printing the kind the query answers for a file),
-LINDRA_WEBVIEW2_LOADER (the SDK's x64 WebView2Loader.dll).
+LINDRA_WEBVIEW2_LOADER (the SDK's x64 WebView2Loader.dll), LINDRA_VERIFY_BOOTSTRAPPER (the NSIS
+installer's signature check).
 """
 
 import base64
+import http.server
 import json
 import os
 import re
+import shlex
 import shutil
+import ssl
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -37,6 +53,8 @@ RUNTIME_KEYS = {
 NSIS_UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{IDENTIFIER}"
 MACHINE_UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
+# curl's options in both installers.
+CURL_OPTIONS = "--fail --silent --show-error --location --proto =https --proto-redir =https --tlsv1.2 --max-redirs 5 --retry 2"
 
 
 def run(*args, **kwargs):
@@ -103,11 +121,14 @@ class WinePrefix:
     def kind_of(self, windows_path):
         return self.call(["wine", ENV["LINDRA_PACKAGE_KIND_OF"], windows_path])[1].strip()
 
-    # The stand-ins for the downloaders, and what they were asked to do.
-    def install_fakes(self, curl=True):
+    # The stand-ins for the downloaders, and what they were asked to do. `download` is the file the
+    # downloaders deliver as the bootstrapper (by default a copy of the stand-in itself, unsigned).
+    def install_fakes(self, curl=True, download=None):
         fake = self.path / "drive_c" / "lindra-fake"
         shutil.rmtree(fake, ignore_errors=True)
         fake.mkdir()
+        if download:
+            shutil.copyfile(download, fake / "download.exe")
         system = self.path / "drive_c" / "windows" / "system32"
         (system / "curl.exe").unlink(missing_ok=True)
         if curl:
@@ -121,6 +142,44 @@ class WinePrefix:
         log = self.path / "drive_c" / "lindra-fake" / "calls.txt"
         return log.read_text(encoding="utf-8").splitlines() if log.exists() else []
 
+    def powershell_script(self):
+        """The script file the NSIS installer gave PowerShell (-File), as the stand-in kept it."""
+        return (self.path / "drive_c" / "lindra-fake" / "powershell.ps1").read_text(encoding="utf-8-sig")
+
+
+def bootstrappers(folder):
+    """Stand-in bootstrappers: signed in Microsoft Corporation's name, signed by someone else, the
+    Microsoft-signed one altered after signing, and unsigned. Both certificates come from one test
+    root, which the signatures carry."""
+    folder.mkdir()
+    fake = Path(ENV["LINDRA_FAKE_TOOL"])
+    config = folder / "extensions.cnf"
+    config.write_text("[root]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
+                      "subjectKeyIdentifier=hash\n"
+                      "[signer]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                      "extendedKeyUsage=codeSigning\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n")
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder / "root.key",
+        "-out", folder / "root.pem", "-days", "2", "-subj", "/CN=Lindra Test Root/O=Lindra Tests",
+        "-config", config, "-extensions", "root")
+    made = {"unsigned": fake}
+    for name, organisation in (("microsoft", "Microsoft Corporation"), ("someone else", "Someone Else")):
+        key, request, certificate = (folder / f"{name}.{ext}" for ext in ("key", "csr", "pem"))
+        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
+            "-subj", f"/CN={organisation}/O={organisation}")
+        run("openssl", "x509", "-req", "-in", request, "-CA", folder / "root.pem", "-CAkey", folder / "root.key",
+            "-set_serial", "1" if name == "microsoft" else "2", "-days", "2", "-out", certificate,
+            "-extfile", config, "-extensions", "signer")
+        chain = folder / f"{name}-chain.pem"
+        chain.write_bytes(certificate.read_bytes() + (folder / "root.pem").read_bytes())
+        made[name] = folder / f"{name}.exe"
+        run("osslsigncode", "sign", "-certs", chain, "-key", key, "-h", "sha256", "-in", fake, "-out", made[name])
+    # One byte of the code changed: the signature no longer matches the file.
+    data = bytearray(made["microsoft"].read_bytes())
+    data[0x400 + 64] ^= 0xFF
+    made["altered"] = folder / "altered.exe"
+    made["altered"].write_bytes(bytes(data))
+    return made
+
 
 def wait_until(predicate, what, timeout=60):
     deadline = time.monotonic() + timeout
@@ -128,6 +187,16 @@ def wait_until(predicate, what, timeout=60):
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout}s waiting until {what}")
         time.sleep(0.2)
+
+
+def assert_follows_only_https_redirects(test, script):
+    """PowerShell's download (Get-Https) follows redirects itself, each only to an https address."""
+    for line in ("for ($hop = 0; $hop -le 5; $hop++) {",
+                 "if ($uri.Scheme -ne 'https') { throw",
+                 "$request.AllowAutoRedirect = $false",
+                 "$uri = New-Object Uri -ArgumentList $uri, $response.Headers['Location']"):
+        test.assertIn(line, script)
+    test.assertNotIn("Invoke-WebRequest", script, "it would follow a redirect to any scheme")
 
 
 def decoded_script(call):
@@ -143,10 +212,15 @@ def build_variant(folder, kind, version, permit_downgrade=True):
     facts["windowsInstaller"]["permitDowngrade"] = permit_downgrade
     folder.mkdir(parents=True)
     (folder / "facts.json").write_text(json.dumps(facts))
-    out = run(sys.executable, ENV["LINDRA_MAKE_INSTALLERS"], folder / "facts.json", ENV["LINDRA_PROGRAM"],
-              ENV["LINDRA_SOURCE_DIR"], folder / "out", folder / "work", "--strip", ENV["LINDRA_STRIP"],
-              "--webview2-loader", ENV["LINDRA_WEBVIEW2_LOADER"], "--kinds", kind)
+    out = run(*make_installers_command(folder / "facts.json", folder, kind))
     return Path(out.strip())
+
+
+def make_installers_command(facts, folder, kind, *options):
+    return [sys.executable, ENV["LINDRA_MAKE_INSTALLERS"], facts, ENV["LINDRA_PROGRAM"], ENV["LINDRA_SOURCE_DIR"],
+            folder / "out", folder / "work", "--strip", ENV["LINDRA_STRIP"], "--webview2-loader",
+            ENV["LINDRA_WEBVIEW2_LOADER"], "--verify-bootstrapper", ENV["LINDRA_VERIFY_BOOTSTRAPPER"],
+            "--kinds", kind, *options]
 
 
 class InstallerTestCase(unittest.TestCase):
@@ -216,6 +290,11 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
         cls.folder = rf"C:\users\{users[0]}\AppData\Local\Programs\{PRODUCT}"
         cls.shortcut = (cls.wine.path / "drive_c" / "users" / users[0] / "AppData" / "Roaming" / "Microsoft"
                         / "Windows" / "Start Menu" / "Programs" / f"{PRODUCT}.lnk")
+        cls.bootstrappers = bootstrappers(cls.tmp / "bootstrappers")
+
+    def setUp(self):
+        super().setUp()
+        self.wine.install_fakes(download=self.bootstrappers["microsoft"])
 
     def remove_installed(self):
         shutil.rmtree(self.wine.unix(self.folder), ignore_errors=True)
@@ -263,7 +342,7 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
         calls = self.wine.calls()
         self.assertEqual([c.split()[0] for c in calls], ["curl.exe", BOOTSTRAPPER])
         self.assertIn(f'"{URL}"', calls[0])
-        self.assertIn("--fail", calls[0])
+        self.assertIn(CURL_OPTIONS, calls[0])
         self.assertRegex(calls[0], r'--output "[^"]+\\' + re.escape(BOOTSTRAPPER) + '"')
         self.assertEqual(calls[1].split(None, 1)[1].strip(), "/silent /install")
 
@@ -271,7 +350,7 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
         for what in ("curl fails", "no curl"):
             with self.subTest(what):
                 self.setUp()
-                self.wine.install_fakes(curl=what == "curl fails")
+                self.wine.install_fakes(curl=what == "curl fails", download=self.bootstrappers["microsoft"])
                 if what == "curl fails":
                     self.wine.fail("curl.exe")
                 self.assertEqual(self.install(), 0)
@@ -279,9 +358,49 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
                 calls = self.wine.calls()
                 expected = (["curl.exe"] if what == "curl fails" else []) + ["powershell.exe", BOOTSTRAPPER]
                 self.assertEqual([c.split()[0] for c in calls], expected)
-                script = decoded_script(calls[-2])
-                self.assertIn(f"Invoke-WebRequest -UseBasicParsing -Uri '{URL}' -OutFile $env:LINDRA_WEBVIEW2_SETUP",
-                              script)
+                self.assertRegex(calls[-2], r'-ExecutionPolicy Bypass -File "[^"]+\\download-webview2\.ps1"$')
+                script = self.wine.powershell_script()
+                self.assertIn(f"Get-Https '{URL}' $env:LINDRA_WEBVIEW2_SETUP", script)
+                assert_follows_only_https_redirects(self, script)
+
+    def test_the_signature_check_passes_only_files_validly_signed_in_microsofts_name(self):
+        # The SDK's loader is a file Microsoft really signed; the check is the NSIS installer's own.
+        loader = Path(ENV["LINDRA_WEBVIEW2_LOADER"])
+        altered_loader = bytearray(loader.read_bytes())
+        altered_loader[0x400 + 64] ^= 0xFF
+        untrusted = "has no valid signature from a trusted publisher"
+        cases = [  # name, contents, status, what the check says
+            ("loader.dll", loader.read_bytes(), 0, "is signed by Microsoft Corporation"),
+            ("altered-loader.dll", bytes(altered_loader), 2, untrusted),
+            ("microsoft.exe", self.bootstrappers["microsoft"].read_bytes(), 0, "is signed by Microsoft Corporation"),
+            ("unsigned.exe", self.bootstrappers["unsigned"].read_bytes(), 2, f"{untrusted} (WinVerifyTrust: 0x800B0100)"),
+            ("altered.exe", self.bootstrappers["altered"].read_bytes(), 2, f"{untrusted} (WinVerifyTrust: 0x80096010)"),
+            ("other.exe", self.bootstrappers["someone else"].read_bytes(), 3,
+             'is signed by "Someone Else", not by Microsoft Corporation'),
+        ]
+        folder = self.wine.path / "drive_c" / "lindra-check"
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        shutil.copyfile(ENV["LINDRA_VERIFY_BOOTSTRAPPER"], folder / "verify-bootstrapper.exe")
+        for name, contents, status, says in cases:
+            with self.subTest(name):
+                (folder / name).write_bytes(contents)
+                code, out = self.wine.call(["wine", r"C:\lindra-check\verify-bootstrapper.exe",
+                                            rf"C:\lindra-check\{name}"])
+                self.assertEqual(code, status, out)
+                self.assertIn(rf"C:\lindra-check\{name} {says}", out)
+        shutil.rmtree(folder)
+
+    def test_a_bootstrapper_without_microsofts_valid_signature_is_deleted_not_run_and_nothing_is_installed(self):
+        for what in ("unsigned", "someone else", "altered"):
+            for downloader in ("curl.exe", "powershell.exe"):
+                with self.subTest(what, downloader=downloader):
+                    self.setUp()
+                    self.wine.install_fakes(curl=downloader == "curl.exe", download=self.bootstrappers[what])
+                    self.assertEqual(self.install(), 2, "aborted by the installer")
+                    self.assert_nothing_installed()
+                    self.assertEqual([c.split()[0] for c in self.wine.calls()], [downloader],
+                                     "the bootstrapper never ran")
 
     def test_nothing_is_installed_when_the_runtime_can_be_neither_fetched_nor_installed(self):
         cases = {
@@ -381,11 +500,27 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
         self.assertEqual([c.split()[0] for c in calls], ["powershell.exe"])
         script = decoded_script(calls[0])
         self.assertIn(f"$url = '{URL}'", script)
-        self.assertIn("& $curl --fail --silent --show-error --location --retry 2 --output $setup $url", script)
-        self.assertIn("Invoke-WebRequest -UseBasicParsing -Uri $url -OutFile $setup", script)
+        self.assertIn("& $curl '--fail' '--silent' '--show-error' '--location' '--proto' '=https' '--proto-redir' "
+                      "'=https' '--tlsv1.2' '--max-redirs' '5' '--retry' '2' --output $setup $url", script)
+        self.assertIn("Get-Https $url $setup", script)
+        assert_follows_only_https_redirects(self, script)
         self.assertIn(f"Join-Path $folder '{BOOTSTRAPPER}'", script)
         self.assertIn("-ArgumentList '/silent /install' -Wait -PassThru", script)
         self.assertIn("[IO.Path]::GetTempPath()", script, "a folder of its own, not the user's temporary folder")
+        # The folder is made with its access list (SYSTEM and Administrators only, not inherited)
+        # before anything is written to it, and the bootstrapper runs only after the signature check.
+        self.assertIn("$security.SetAccessRuleProtection($true, $false)", script)
+        self.assertIn("foreach ($sid in 'S-1-5-18', 'S-1-5-32-544') {", script)
+        self.assertEqual(script.count("AddAccessRule("), 1)
+        order = ["[IO.Directory]::CreateDirectory($folder, $security)", "& $curl", "Get-Https $url $setup",
+                 "$signature = Get-AuthenticodeSignature -LiteralPath $setup",
+                 # The subject's parts one a line, compared whole.
+                 "$signature.SignerCertificate.SubjectName.Format($true) -split '\\r?\\n' }",
+                 "if ($signature.Status -ne 'Valid' -or -not ($parts -ceq 'O=Microsoft Corporation')) {",
+                 "$process = Start-Process -FilePath $setup"]
+        positions = [script.find(line) for line in order]
+        self.assertNotIn(-1, positions, order)
+        self.assertEqual(positions, sorted(positions), "folder, download, check, run")
 
     def test_nothing_is_installed_when_the_runtime_step_fails_and_the_package_says_why(self):
         self.wine.fail("powershell.exe")
@@ -396,7 +531,8 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
         table = run("msiinfo", "export", self.package, "Error")
         messages = dict(line.split("\t", 1) for line in table.splitlines()[3:])
         self.assertIn(f"{PRODUCT} needs the Microsoft Edge WebView2 Runtime, which is not installed, and it could "
-                      f"not be downloaded from {URL} and installed.", messages["1722"])
+                      f"not be downloaded from {URL} over HTTPS, found signed by Microsoft Corporation and "
+                      f"installed.", messages["1722"])
         self.assertIn("Windows PowerShell, which this setup uses to fetch it, could not be started", messages["1721"])
 
     def test_uninstalling_removes_the_program_its_shortcut_and_its_entry(self):
@@ -404,6 +540,108 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
         self.assertEqual(self.install(), 0)
         self.assertEqual(self.wine.wine("msiexec", "/x", r"C:\package.msi", "/qn"), 0)
         self.assert_nothing_installed()
+
+
+class HttpsOnlyDownloadTest(unittest.TestCase):
+    """Without Wine: make-installers builds no installer that fetches from anything but an https
+    address, and curl, run with the installers' options, fetches from neither an http address nor
+    an https one that redirects to http (Windows's curl.exe is the same program)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = Path(tempfile.mkdtemp(prefix="lindra-https-only-"))
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cls.tmp / "key.pem",
+            "-out", cls.tmp / "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+            "subjectAltName=IP:127.0.0.1")
+        cls.plain_requests = []
+        cls.plain = cls.serve(None)
+        cls.secure = cls.serve(cls.tmp)
+
+    @classmethod
+    def serve(cls, certificates):
+        test = cls
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if certificates is None:
+                    test.plain_requests.append(self.path)
+                targets = {"/to-http": f"http://127.0.0.1:{test.plain.server_port}/file",
+                           "/to-https": f"https://127.0.0.1:{test.secure.server_port}/file"}
+                if self.path in targets:
+                    self.send_response(302)
+                    self.send_header("Location", targets[self.path])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                body = b"bootstrapper"
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        if certificates:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(certificates / "cert.pem", certificates / "key.pem")
+            server.socket = context.wrap_socket(server.socket, server_side=True)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        return server
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.plain.shutdown()
+        cls.secure.shutdown()
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def curl(self, url):
+        output = self.tmp / "downloaded"
+        output.unlink(missing_ok=True)
+        env = {k: v for k, v in ENV.items() if not k.lower().endswith("_proxy")}
+        env.update(CURL_CA_BUNDLE=str(self.tmp / "cert.pem"), NO_PROXY="*")
+        result = subprocess.run(["curl", *shlex.split(CURL_OPTIONS), "--output", str(output), url], env=env,
+                                capture_output=True, text=True)
+        return result.returncode, output.read_bytes() if output.exists() else None, result.stderr
+
+    def test_curl_with_the_installers_options_fetches_over_https_only(self):
+        secure, plain = (f"https://127.0.0.1:{self.secure.server_port}", f"http://127.0.0.1:{self.plain.server_port}")
+        cases = [  # address, fetched, requests the plain server sees
+            (f"{secure}/file", True, []),
+            (f"{secure}/to-https", True, []),
+            (f"{plain}/file", False, []),
+            (f"{secure}/to-http", False, []),
+        ]
+        for url, fetched, plain_requests in cases:
+            with self.subTest(url):
+                self.plain_requests.clear()
+                code, body, stderr = self.curl(url)
+                if fetched:
+                    self.assertEqual((code, body), (0, b"bootstrapper"), stderr)
+                else:
+                    self.assertEqual(code, 1, f"curl's 'protocol not supported or disabled': {stderr}")
+                    self.assertIsNone(body)
+                self.assertEqual(self.plain_requests, plain_requests, "no request goes out over http")
+
+    def test_make_installers_refuses_an_address_that_is_not_https(self):
+        facts = Path(ENV["LINDRA_FACTS"])
+        cases = {
+            "http://go.microsoft.com/fwlink/p/?LinkId=2124703": "is not an https URL",
+            "ftp://go.microsoft.com/MicrosoftEdgeWebview2Setup.exe": "is not an https URL",
+            "https:///no-host": "is not an https URL",
+            "go.microsoft.com/fwlink/p/?LinkId=2124703": "is not an https URL",
+            "https://go.microsoft.com/a b": "holds a space, quote, $ or control character",
+        }
+        for url, message in cases.items():
+            with self.subTest(url):
+                result = subprocess.run([str(a) for a in make_installers_command(
+                    facts, self.tmp / "refused", "nsis,msi", "--bootstrapper-url", url)],
+                    capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"make-installers: error: the WebView2 bootstrapper's address {url!r} {message}",
+                              result.stderr)
+                self.assertFalse((self.tmp / "refused" / "out").exists(), "no installer is made")
 
 
 if __name__ == "__main__":
