@@ -20,8 +20,12 @@ Result<void> checked(HRESULT result) {
   return {};
 }
 
-// Text the engine allocated with CoTaskMemAlloc, as UTF-8; empty when the call failed.
-std::string take_text(HRESULT result, LPWSTR text) {
+// The text a getter of the engine hands out (allocated with CoTaskMemAlloc), as UTF-8; empty
+// when the call fails. `get` makes the call with the out-parameter.
+template <class Get>
+std::string engine_text(Get get) {
+  LPWSTR text = nullptr;
+  const HRESULT result = get(&text);
   std::string utf8 = SUCCEEDED(result) && text != nullptr ? base::win32::to_utf8(text) : std::string();
   CoTaskMemFree(text);
   return utf8;
@@ -226,8 +230,7 @@ class Webview2View final : public WebEngine {
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
           return on_event([&] {
             if (!m_events.navigation_starting || args == nullptr) return;
-            LPWSTR uri = nullptr;
-            const std::string url = take_text(args->get_Uri(&uri), uri);
+            const std::string url = engine_text([&](LPWSTR* uri) { return args->get_Uri(uri); });
             if (!m_events.navigation_starting(url)) args->put_Cancel(TRUE);
           });
         });
@@ -240,8 +243,7 @@ class Webview2View final : public WebEngine {
           if (args != nullptr) args->put_Handled(TRUE);
           return on_event([&] {
             if (!m_events.new_window_requested || args == nullptr) return;
-            LPWSTR uri = nullptr;
-            m_events.new_window_requested(take_text(args->get_Uri(&uri), uri));
+            m_events.new_window_requested(engine_text([&](LPWSTR* uri) { return args->get_Uri(uri); }));
           });
         });
     if (!new_window) return new_window;
@@ -278,8 +280,7 @@ class Webview2View final : public WebEngine {
   }
 
   std::string current_url() const {
-    LPWSTR source = nullptr;
-    return take_text(m_web_view->get_Source(&source), source);
+    return engine_text([&](LPWSTR* source) { return m_web_view->get_Source(source); });
   }
 
   // A text posted by the top document (no frame) or by a child frame; other kinds of messages
@@ -288,12 +289,11 @@ class Webview2View final : public WebEngine {
     if (!m_events.web_message || args == nullptr) return;
     LPWSTR text = nullptr;
     const HRESULT got = args->TryGetWebMessageAsString(&text);
-    if (FAILED(got)) {
-      CoTaskMemFree(text);
-      return;
-    }
+    const std::string posted = SUCCEEDED(got) && text != nullptr ? base::win32::to_utf8(text) : std::string();
+    CoTaskMemFree(text);
+    if (FAILED(got)) return;
     WebMessage message;
-    message.text = take_text(got, text);
+    message.text = posted;
     message.page_url = current_url();
     m_events.web_message(std::move(message), make_message_replier(m_web_view, std::move(frame)));
   }

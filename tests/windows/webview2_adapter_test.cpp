@@ -1,0 +1,493 @@
+// The WebView2 adapter driven by the real web content host, as the program drives it, over fake
+// runtime objects that implement the SDK's interfaces and record every call in order.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_context.hpp"
+#include "base/win32/error.hpp"
+#include "bridge/bridge.hpp"
+#include "recording_engine.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/web_content_host.hpp"
+#include "shell/win32/ui_language.hpp"
+#include "shell/win32/web_view_window.hpp"
+#include "shell/win32/webview2_backend.hpp"
+#include "shell/win32/window.hpp"
+#include "webhost_scripts.hpp"
+#include "webview2_fakes.hpp"
+
+namespace lindra::shell::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::webview2::FakeRuntime;
+using testing::webview2::ResourceExchange;
+using testing::webview2::narrow;
+using testing::webview2::wide;
+
+constexpr std::string_view kKey = "q7{Vx.Ra3]B!nK0z@Lm9";
+constexpr char kSwitches[] =
+    "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
+
+class LocalFolder final : public paths::FolderProvider {
+ public:
+  explicit LocalFolder(fs::path local) : m_local(std::move(local)) {}
+  std::optional<fs::path> user_folder(paths::UserFolder folder) const override {
+    return folder == paths::UserFolder::local_data ? std::optional(m_local) : std::nullopt;
+  }
+  std::optional<fs::path> temp_folder() const override { return std::nullopt; }
+  std::optional<fs::path> executable_path() const override { return std::nullopt; }
+
+ private:
+  fs::path m_local;
+};
+
+HWND child_of(HWND parent) { return FindWindowExW(parent, nullptr, L"LindraWebView", nullptr); }
+
+// The runtime versions a machine may have: the newest interface of each group it offers.
+struct Runtime {
+  const char* name;
+  int environment;
+  int controller;
+  int settings;
+  int web_view;
+};
+
+class Webview2AdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mark_ui_thread();
+    std::random_device random;
+    m_root = fs::temp_directory_path() / ("lindra-webview2-test-" + std::to_string(random()));
+    auto context = app::build_app_context({}, "https://lms.example/");
+    ASSERT_TRUE(context) << context.error().message;
+    m_context.emplace(std::move(*context));
+    m_folders.emplace(m_root);
+  }
+
+  void TearDown() override {
+    for (HWND window : m_windows) {
+      if (IsWindow(window)) DestroyWindow(window);
+    }
+    m_host.reset();
+    m_backend.reset();
+    m_runtime.drop_pending();
+    // Every object the adapter was given or made is released, every handler removed.
+    EXPECT_EQ(m_runtime.live_objects, 0);
+    EXPECT_EQ(m_runtime.handlers_left, 0);
+    EXPECT_EQ(m_runtime.unexpected, std::vector<std::string>{}) << "calls no fake expected";
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+
+  // Starts over with a new host over a new backend: the next view gets a new environment.
+  void restart() {
+    for (HWND window : m_windows) {
+      if (IsWindow(window)) DestroyWindow(window);
+    }
+    m_host.reset();
+    m_backend.reset();
+    m_runtime.calls.clear();
+    m_runtime.scripts.clear();
+  }
+
+  void use(const Runtime& runtime) {
+    m_runtime.environment_version = runtime.environment;
+    m_runtime.controller_version = runtime.controller;
+    m_runtime.settings_version = runtime.settings;
+    m_runtime.web_view_version = runtime.web_view;
+  }
+
+  const config::WindowSettings& main_settings() const { return m_context->config.windows.at(0); }
+
+  Result<WebEngine*> create(const config::WindowSettings& settings) {
+    if (!m_host) {
+      m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
+      m_host.emplace(*m_context, std::string(kKey), *m_backend, *m_folders);
+    }
+    auto window = create_window(m_context->config.windows.at(0), nullptr, [] {});
+    EXPECT_TRUE(window) << window.error().message;
+    m_windows.push_back(window.value_or(nullptr));
+    return m_host->create_web_view(m_windows.back(), settings);
+  }
+  Result<WebEngine*> create() { return create(main_settings()); }
+
+  std::string profile() const { return (m_root / "com.tarvolearn.lindradesktop").string(); }
+  // The right and bottom edges of the child window's client area, as the controller's bounds end.
+  std::string bounds_end() const {
+    RECT client{};
+    GetClientRect(child_of(m_windows.back()), &client);
+    return " " + std::to_string(client.right) + " " + std::to_string(client.bottom);
+  }
+
+  // The calls of a creation on `runtime`, in order.
+  std::vector<std::string> creation_calls(const Runtime& runtime) const {
+    std::vector<std::string> calls = {
+        "CreateCoreWebView2EnvironmentWithOptions browser=null profile=" + profile() + " arguments=" + kSwitches +
+            " language=" + user_ui_language() + " extensions=0 scrollbars=0",
+        "environment completed"};
+    if (runtime.environment >= 10) {
+      calls.insert(calls.end(), {"environment.CreateCoreWebView2ControllerOptions",
+                                 "controller_options.put_IsInPrivateModeEnabled 0",
+                                 "environment.CreateCoreWebView2ControllerWithOptions"});
+    } else {
+      calls.push_back("environment.CreateCoreWebView2Controller");
+    }
+    calls.insert(calls.end(), {"controller completed", "controller.get_CoreWebView2", "controller.put_Bounds"});
+    if (runtime.controller >= 4) calls.push_back("controller.put_AllowExternalDrop 0");
+    calls.insert(calls.end(), {"web_view.get_Settings", "settings.put_IsStatusBarEnabled 0",
+                               "settings.put_AreDefaultContextMenusEnabled 1", "settings.put_IsZoomControlEnabled 0",
+                               "settings.put_AreDevToolsEnabled 0", "settings.put_IsScriptEnabled 1"});
+    if (runtime.settings >= 4) calls.push_back("settings.put_IsGeneralAutofillEnabled 1");
+    if (runtime.settings >= 5) calls.push_back("settings.put_IsPinchZoomEnabled 0");
+    if (runtime.settings >= 6) calls.push_back("settings.put_IsSwipeNavigationEnabled 0");
+    if (runtime.settings >= 9) calls.push_back("settings.put_IsNonClientRegionSupportEnabled 1");
+    calls.insert(calls.end(), {"web_view.add_WindowCloseRequested", "web_view.add_ContentLoading",
+                               "web_view.add_NavigationCompleted", "web_view.add_NavigationStarting",
+                               "web_view.add_NewWindowRequested", "web_view.add_WebMessageReceived"});
+    if (runtime.web_view >= 4) calls.push_back("web_view.add_FrameCreated");
+    calls.push_back("web_view.add_WebResourceRequested");
+    for (std::size_t i = 0; i < m_runtime.scripts.size(); ++i) {
+      calls.insert(calls.end(), {"web_view.AddScriptToExecuteOnDocumentCreated", "script completed"});
+    }
+    calls.insert(calls.end(), {"web_view.AddWebResourceRequestedFilter http://lindra.localhost/* 0",
+                               "web_view.AddWebResourceRequestedFilter http://lindra-ipc.localhost/* 0",
+                               "web_view.Navigate https://lms.example/"});
+    return calls;
+  }
+
+  // The calls with the bounds left out of the controller's: where the view sits in the child
+  // window is the window side's business.
+  static std::vector<std::string> without_bounds(std::vector<std::string> calls) {
+    for (auto& call : calls) {
+      if (call.starts_with("controller.put_Bounds ")) call = "controller.put_Bounds";
+    }
+    return calls;
+  }
+
+  // Calls recorded since `mark`.
+  std::vector<std::string> calls_since(std::size_t mark) const {
+    return {m_runtime.calls.begin() + static_cast<std::ptrdiff_t>(mark), m_runtime.calls.end()};
+  }
+
+  FakeRuntime m_runtime;  // first in, last out: every fake refers to it
+  fs::path m_root;
+  std::optional<app::AppContext> m_context;
+  std::optional<LocalFolder> m_folders;
+  std::unique_ptr<EngineBackend> m_backend;
+  std::optional<WebContentHost> m_host;
+  std::vector<HWND> m_windows;
+};
+
+constexpr Runtime kNewest{"newest", 10, 4, 9, 4};
+
+TEST_F(Webview2AdapterTest, CreationCallsTheEngineInOrderWithTheHostsValues) {
+  auto created = create();
+  ASSERT_TRUE(created) << created.error().message;
+  EXPECT_EQ(without_bounds(m_runtime.calls), creation_calls(kNewest));
+  EXPECT_TRUE(fs::is_directory(profile())) << "the profile folder exists before the engine starts";
+
+  // The page scripts, in the host's order: the engine's message channel first, then the host's
+  // (the path module tells pages Windows' separator). As many as the host gives any engine:
+  testing::EngineRecord record;
+  testing::RecordingBackend recording(record);
+  WebContentHost reference(*m_context, std::string(kKey), recording, *m_folders);
+  int window_object = 0;
+  ASSERT_TRUE(reference.create_web_view(&window_object, main_settings()));
+  ASSERT_EQ(m_runtime.scripts.size(), record.scripts.size());
+  ASSERT_GE(m_runtime.scripts.size(), 6u);
+  EXPECT_EQ(m_runtime.scripts[0], wide(webhost::scripts::kMessageChannelWebview2Js));
+  EXPECT_NE(narrow(m_runtime.scripts[2]).find("\"http://lindra-ipc.localhost/\""), std::string::npos)
+      << "the bridge is reached in the engine's scheme form";
+  EXPECT_NE(narrow(m_runtime.scripts[5]).find("\"\\\\\""), std::string::npos);
+}
+
+TEST_F(Webview2AdapterTest, OlderRuntimesGetOnlyWhatTheyOffer) {
+  const Runtime runtimes[] = {
+      {"first release", 1, 1, 1, 1},
+      {"no controller options, settings up to pinch zoom", 9, 3, 5, 3},
+      {"controller options, settings up to swipe", 10, 4, 6, 4},
+  };
+  for (const auto& runtime : runtimes) {
+    SCOPED_TRACE(runtime.name);
+    restart();
+    use(runtime);
+    auto created = create();
+    ASSERT_TRUE(created) << created.error().message;
+    EXPECT_EQ(without_bounds(m_runtime.calls), creation_calls(runtime));
+  }
+}
+
+TEST_F(Webview2AdapterTest, TheBackgroundColourIsOpaqueOrTransparent) {
+  struct Case {
+    config::Color colour;
+    std::string call;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 255}, "controller_options.put_DefaultBackgroundColor 255 10 20 30"},
+      {{10, 20, 30, 128}, "controller_options.put_DefaultBackgroundColor 0 10 20 30"},
+      {{10, 20, 30, 0}, "controller_options.put_DefaultBackgroundColor 0 10 20 30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    config::WindowSettings settings = main_settings();
+    settings.backgroundColor = c.colour;
+    const std::size_t mark = m_runtime.calls.size();
+    auto created = create(settings);
+    ASSERT_TRUE(created) << created.error().message;
+    const auto calls = calls_since(mark);
+    const auto options = std::find(calls.begin(), calls.end(), "controller_options.put_IsInPrivateModeEnabled 0");
+    ASSERT_NE(options, calls.end());
+    EXPECT_EQ(*(options + 1), c.call);
+    EXPECT_EQ(*(options + 2), "environment.CreateCoreWebView2ControllerWithOptions");
+  }
+}
+
+// A failed engine call at any step ends creation with the call's result, and leaves nothing.
+TEST_F(Webview2AdapterTest, AFailedCallAtAnyStepEndsCreationWithItsResult) {
+  const std::string steps[] = {
+      "CreateCoreWebView2EnvironmentWithOptions",
+      "environment completion",
+      "CreateCoreWebView2ControllerOptions",
+      "put_IsInPrivateModeEnabled",
+      "CreateCoreWebView2ControllerWithOptions",
+      "controller completion",
+      "get_CoreWebView2",
+      "put_AllowExternalDrop",
+      "get_Settings",
+      "put_IsStatusBarEnabled",
+      "put_AreDefaultContextMenusEnabled",
+      "put_IsZoomControlEnabled",
+      "put_AreDevToolsEnabled",
+      "put_IsScriptEnabled",
+      "put_IsGeneralAutofillEnabled",
+      "put_IsPinchZoomEnabled",
+      "put_IsSwipeNavigationEnabled",
+      "put_IsNonClientRegionSupportEnabled",
+      "add_WindowCloseRequested",
+      "add_ContentLoading",
+      "add_NavigationCompleted",
+      "add_NavigationStarting",
+      "add_NewWindowRequested",
+      "add_WebMessageReceived",
+      "add_FrameCreated",
+      "add_WebResourceRequested",
+      "AddScriptToExecuteOnDocumentCreated",
+      "script completion",
+      "AddWebResourceRequestedFilter",
+      "Navigate",
+  };
+  const std::string expected = "failed to create webview: WebView2 error: " + base::win32::hresult_message(E_FAIL);
+  ASSERT_EQ(expected.rfind("failed to create webview: WebView2 error: 0x80004005 (", 0), 0u) << expected;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step);
+    m_runtime.fail_at = step;
+    const std::size_t mark = m_runtime.calls.size();
+    auto created = create();
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().message, expected);
+    EXPECT_EQ(child_of(m_windows.back()), nullptr) << "the child window goes with the view";
+    EXPECT_EQ(m_host->view_count(), 0u);
+    const auto calls = calls_since(mark);
+    const bool past_controller =
+        std::find(calls.begin(), calls.end(), "controller.get_CoreWebView2") != calls.end();
+    if (past_controller) EXPECT_EQ(calls.back(), "controller.Close") << "a controller made is closed";
+    m_runtime.drop_pending();
+  }
+}
+
+TEST_F(Webview2AdapterTest, AQuitMessageWhileWaitingEndsCreationAndStaysForTheProgramsLoop) {
+  for (const std::string at : {"environment", "controller", "script"}) {
+    SCOPED_TRACE(at);
+    m_runtime.quit_at = at;
+    auto created = create();
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().message,
+              "failed to create webview: WebView2 error: the program was asked to quit while waiting for the engine");
+    EXPECT_EQ(child_of(m_windows.back()), nullptr);
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit message is posted again";
+    EXPECT_EQ(quit.wParam, 3u);
+  }
+}
+
+// A created view over the newest runtime, for the event tests.
+class Webview2EventTest : public Webview2AdapterTest {
+ protected:
+  void SetUp() override {
+    Webview2AdapterTest::SetUp();
+    auto created = create();
+    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_NE(m_runtime.web_view, nullptr);
+    m_mark = m_runtime.calls.size();
+  }
+  testing::webview2::FakeWebView& web_view() { return *m_runtime.web_view; }
+  std::vector<std::string> new_calls() { return calls_since(m_mark); }
+
+  std::size_t m_mark = 0;
+};
+
+std::shared_ptr<ResourceExchange> bridge_post(std::string_view key) {
+  auto exchange = std::make_shared<ResourceExchange>();
+  exchange->method = L"POST";
+  exchange->uri = L"http://lindra-ipc.localhost/plugin%3Awindow%7Cstart_dragging";
+  exchange->headers = {{L"Content-Type", L"application/json"},
+                       {L"Lindra-Callback", L"11"},
+                       {L"Lindra-Error", L"22"},
+                       {L"Lindra-Invoke-Key", wide(key)},
+                       {L"Origin", L"https://lms.example"}};
+  exchange->body = "{}";
+  return exchange;
+}
+
+TEST_F(Webview2EventTest, ABridgeRequestIsAnsweredWithTheBridgesResponse) {
+  // The same request answered by a bridge of its own, for comparison.
+  bridge::HttpRequest same;
+  same.method = "POST";
+  same.url = "http://lindra-ipc.localhost/plugin%3Awindow%7Cstart_dragging";
+  const auto exchange = bridge_post(kKey);
+  for (const auto& [name, value] : exchange->headers) same.headers.emplace_back(narrow(name), narrow(value));
+  same.body = {'{', '}'};
+  std::vector<bridge::HttpResponse> direct;
+  bridge::Bridge reference(std::string(kKey), *m_context->authority, nullptr);
+  reference.handle_request(same, bridge::WebViewLabels{"main", "main"},
+                           [&](bridge::HttpResponse r) { direct.push_back(std::move(r)); });
+  ASSERT_EQ(direct.size(), 1u);
+  std::string headers;
+  for (const auto& [name, value] : direct[0].headers) headers += name + ": " + value + "\r\n";
+
+  web_view().resource_requested(exchange);
+  EXPECT_EQ(exchange->status, direct[0].status);
+  EXPECT_EQ(narrow(exchange->response_headers), headers);
+  EXPECT_EQ(exchange->response_body, std::string(direct[0].body.begin(), direct[0].body.end()));
+  EXPECT_EQ(exchange->response_body, "\"Command plugin:window|start_dragging not allowed by ACL\"");
+  EXPECT_TRUE(exchange->deferral_completed);
+  EXPECT_EQ(new_calls(), (std::vector<std::string>{"args.GetDeferral",
+                                                   "environment.CreateWebResourceResponse " +
+                                                       std::to_string(direct[0].status),
+                                                   "args.put_Response " + std::to_string(direct[0].status),
+                                                   "deferral.Complete"}));
+}
+
+TEST_F(Webview2EventTest, EmbeddedContentIsAnsweredFromTheAssetTable) {
+  auto exchange = std::make_shared<ResourceExchange>();
+  exchange->method = L"GET";
+  exchange->uri = L"http://lindra.localhost/";
+  web_view().resource_requested(exchange);
+  EXPECT_EQ(exchange->status, 500);
+  EXPECT_EQ(exchange->reason, L"Internal Server Error");
+  EXPECT_EQ(exchange->response_body, "asset not found: index.html");
+  EXPECT_TRUE(exchange->deferral_completed);
+}
+
+// A request with the wrong key is held, unanswered, and ends with an answer of its own when the
+// host lets it go; it never goes on to the network (a request left without a response would).
+TEST_F(Webview2EventTest, AWrongKeyIsHeldThenEndsWithAnEmptyAnswer) {
+  auto held = bridge_post("wrong-key");
+  web_view().resource_requested(held);
+  EXPECT_FALSE(held->deferral_completed);
+  EXPECT_FALSE(held->status);
+  EXPECT_EQ(new_calls(), std::vector<std::string>{"args.GetDeferral"});
+
+  // The host keeps the newest few; older ones end.
+  std::vector<std::shared_ptr<ResourceExchange>> more;
+  for (std::size_t i = 0; i < WebContentHost::kMaxUnansweredRequests; ++i) {
+    more.push_back(bridge_post("wrong-key-" + std::to_string(i)));
+    web_view().resource_requested(more.back());
+  }
+  EXPECT_TRUE(held->deferral_completed);
+  EXPECT_EQ(held->status, 503);
+  EXPECT_EQ(held->response_headers, L"") << "no CORS header: the page's fetch fails as on a network error";
+  EXPECT_EQ(held->response_body, "");
+  EXPECT_FALSE(more.back()->deferral_completed);
+
+  // The rest end with the view.
+  PostMessageW(m_windows.back(), WM_CLOSE, 0, 0);
+  DestroyWindow(m_windows.back());
+  for (const auto& exchange : more) {
+    EXPECT_TRUE(exchange->deferral_completed);
+    EXPECT_EQ(exchange->status, 503);
+  }
+}
+
+TEST_F(Webview2EventTest, MessageAnswersArePostedToThePostingDocument) {
+  const std::string good = R"({"cmd":"plugin:window|start_dragging","callback":1,"error":2,"options":{},)"
+                           R"("payload":{},"__LINDRA_INVOKE_KEY__":")" + std::string(kKey) + R"("})";
+  const std::string answer = R"({"callback":2,"value":"Command plugin:window|start_dragging not allowed by ACL"})";
+  web_view().message(wide(good));
+  web_view().message(wide(good), /*json=*/true);  // a value posted by other code of the page
+  auto frame = web_view().frame_created("frame1");
+  frame->post(wide(good));
+  frame->post(wide(R"({"cmd":1})"));
+  EXPECT_EQ(new_calls(),
+            (std::vector<std::string>{
+                "web_view.PostWebMessageAsString " + answer,
+                "frame1.add_WebMessageReceived",
+                "frame1.add_Destroyed",
+                "frame1.PostWebMessageAsString " + answer,
+                R"(frame1.PostWebMessageAsString {"consoleError":"the bridge message's field \"cmd\" must be a string, not a number"})",
+            }));
+
+  // A frame that goes takes its subscriptions with it.
+  const std::size_t mark = m_runtime.calls.size();
+  frame->destroy();
+  EXPECT_EQ(calls_since(mark),
+            (std::vector<std::string>{"frame1.remove_WebMessageReceived", "frame1.remove_Destroyed"}));
+  EXPECT_EQ(frame->handler_count(), 0u);
+}
+
+TEST_F(Webview2EventTest, NavigationsGoAheadAndNewWindowsAreHandled) {
+  std::vector<std::string> loads;
+  m_host->observe_page_loads([&](WebContentHost::PageLoad load, std::string_view url) {
+    loads.push_back((load == WebContentHost::PageLoad::started ? "started " : "finished ") + std::string(url));
+  });
+  EXPECT_TRUE(web_view().navigation_starting(L"https://elsewhere.example/sso"));
+  m_runtime.source = L"https://lms.example/course";
+  web_view().content_loading();
+  web_view().navigation_completed();
+  EXPECT_TRUE(web_view().new_window_requested(L"https://lms.example/popup"));
+  EXPECT_EQ(loads, (std::vector<std::string>{"started https://lms.example/course", "finished https://lms.example/course"}));
+  auto calls = without_bounds(new_calls());
+  std::erase(calls, "controller.put_Bounds");
+  EXPECT_EQ(calls, std::vector<std::string>{"new_window.put_Handled 1"});
+}
+
+TEST_F(Webview2EventTest, TheChildWindowDrivesTheController) {
+  HWND window = m_windows.back();
+  HWND child = child_of(window);
+  ASSERT_NE(child, nullptr);
+  SetWindowPos(window, nullptr, 0, 0, 1700, 1000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(child, WM_SETFOCUS, 0, 0);
+  const auto calls = new_calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_TRUE(calls.front().starts_with("controller.put_Bounds ") && calls.front().ends_with(bounds_end()))
+      << calls.front() << " for a child window ending at" << bounds_end();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "controller.NotifyParentWindowPositionChanged"), calls.end());
+  EXPECT_EQ(calls.back(), "controller.MoveFocus 0");  // programmatic
+}
+
+// A page closing its window takes the web view away from inside the engine's own event; the
+// window stays.
+TEST_F(Webview2EventTest, ACloseRequestDestroysTheChildWindowAndReleasesTheView) {
+  HWND child = child_of(m_windows.back());
+  web_view().close_requested();
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_TRUE(IsWindow(m_windows.back()));
+  EXPECT_EQ(m_host->view_count(), 0u);
+  const auto calls = new_calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "controller.Close");
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("web_view.remove_"); }),
+            8);
+  EXPECT_EQ(m_runtime.web_view, nullptr) << "the web view is released";
+}
+
+}  // namespace
+}  // namespace lindra::shell::win32
