@@ -7,8 +7,9 @@
  * Exit status: 0 passed; 1 bad usage; 2 no valid, trusted signature; 3 signed by someone else.
  * One line on standard output says which, for the installer's log.
  *
- * Revocation is not checked (WTD_REVOKE_NONE), as PowerShell's Get-AuthenticodeSignature, which the
- * MSI package's step uses, does not check it either: both installers apply the same test. */
+ * Revocation is not checked (WTD_REVOKE_NONE): that would need the issuers' revocation servers, and
+ * a network that lets the download through but not them would have every genuine bootstrapper
+ * refused. A signing certificate revoked since it signed is the case this leaves open. */
 #include <windows.h>
 
 #include <softpub.h>

@@ -4,16 +4,17 @@ uninstall entry, fetch the WebView2 runtime only when it is missing (through sta
 PowerShell and Microsoft's bootstrapper, since there is no network), run a downloaded bootstrapper
 only when Windows's trust provider (Wine's here) finds it signed by Microsoft Corporation, refuse to
 install without the runtime, allow an older version over a newer one, and uninstall cleanly, loader
-included. The download options keep to HTTPS: make-installers refuses any other address, and curl
-with the installers' own options is run against a local http address and an https one that
-redirects to http.
+included. The download keeps to HTTPS: make-installers refuses any other address, and both curl
+with the installers' own options and the installers' PowerShell download script (in PowerShell 7)
+are run against a local http address and an https one that redirects to http.
 
 Wine's WinVerifyTrust checks that a signature is well formed and matches the file, but accepts a
 chain that ends in a root nobody trusts, so the signed stand-in bootstrapper is signed by a
 certificate made here in Microsoft Corporation's name; the refusal of an untrusted root is Windows's
 and cannot be shown under Wine. The check also passes a file Microsoft really signed: the SDK's
-loader. Wine has no PowerShell (the stand-in keeps the scripts it is given, which are read here)
-and does not enforce access lists, so the MSI package's step is checked as the script it runs.
+loader. Wine's powershell.exe is a stub that runs nothing and its icacls changes no access list,
+so the MSI package's step (Get-AuthenticodeSignature, the download folder's access list) is checked
+as the script it runs; the stand-in keeps the scripts it is given.
 
 Environment: LINDRA_BUILD_DIR, CMAKE_COMMAND, LINDRA_PACKAGE_DIR, LINDRA_FACTS, LINDRA_PROGRAM (the
 Windows program), LINDRA_MAKE_INSTALLERS, LINDRA_STRIP, LINDRA_SOURCE_DIR, LINDRA_FAKE_TOOL,
@@ -24,6 +25,8 @@ installer's signature check).
 
 import base64
 import http.server
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
@@ -545,7 +548,10 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
 class HttpsOnlyDownloadTest(unittest.TestCase):
     """Without Wine: make-installers builds no installer that fetches from anything but an https
     address, and curl, run with the installers' options, fetches from neither an http address nor
-    an https one that redirects to http (Windows's curl.exe is the same program)."""
+    an https one that redirects to http (Windows's curl.exe is the same program). The NSIS
+    installer's PowerShell download script, as make-installers writes it, runs in PowerShell 7 (the
+    .NET tool in dotnet-tools.json beside this file, which scripts/setup restores): Windows
+    PowerShell's HttpWebRequest hands back a redirect unfollowed in the same way."""
 
     @classmethod
     def setUpClass(cls):
@@ -566,7 +572,11 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
                 if certificates is None:
                     test.plain_requests.append(self.path)
                 targets = {"/to-http": f"http://127.0.0.1:{test.plain.server_port}/file",
-                           "/to-https": f"https://127.0.0.1:{test.secure.server_port}/file"}
+                           "/to-https": f"https://127.0.0.1:{test.secure.server_port}/file",
+                           "/relative": "/file", "/loop": "/loop"}
+                if self.path == "/missing":
+                    self.send_error(404)
+                    return
                 if self.path in targets:
                     self.send_response(302)
                     self.send_header("Location", targets[self.path])
@@ -592,8 +602,9 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.plain.shutdown()
-        cls.secure.shutdown()
+        for server in (cls.plain, cls.secure):
+            server.shutdown()
+            server.server_close()
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def curl(self, url):
@@ -623,6 +634,43 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
                     self.assertEqual(code, 1, f"curl's 'protocol not supported or disabled': {stderr}")
                     self.assertIsNone(body)
                 self.assertEqual(self.plain_requests, plain_requests, "no request goes out over http")
+
+    def test_the_powershell_download_fetches_over_https_only(self):
+        loader = importlib.machinery.SourceFileLoader("make_installers", ENV["LINDRA_MAKE_INSTALLERS"])
+        make_installers = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+        loader.exec_module(make_installers)
+        secure, plain = (f"https://127.0.0.1:{self.secure.server_port}", f"http://127.0.0.1:{self.plain.server_port}")
+        cases = [  # address, fetched, what the script says
+            (f"{secure}/file", True, ""),
+            (f"{secure}/to-https", True, ""),
+            (f"{secure}/relative", True, ""),
+            (f"{plain}/file", False, f"refused to download from {plain}/file, which is not an https address"),
+            (f"{secure}/to-http", False, f"refused to download from {plain}/file, which is not an https address"),
+            (f"{secure}/loop", False, f"more than 5 redirects from {secure}/loop"),
+            (f"{secure}/missing", False, "(404) Not Found"),
+        ]
+        output = self.tmp / "downloaded"
+        env = {k: v for k, v in ENV.items() if not k.lower().endswith("_proxy")}
+        env.update(SSL_CERT_FILE=str(self.tmp / "cert.pem"), NO_PROXY="*", LINDRA_WEBVIEW2_SETUP=str(output),
+                   DOTNET_CLI_TELEMETRY_OPTOUT="1", POWERSHELL_TELEMETRY_OPTOUT="1")
+        for url, fetched, says in cases:
+            with self.subTest(url):
+                self.plain_requests.clear()
+                output.unlink(missing_ok=True)
+                script = self.tmp / "download-webview2.ps1"
+                script.write_text(make_installers.powershell_script(make_installers.POWERSHELL_DOWNLOAD, {"URL": url}),
+                                  encoding="utf-8-sig")
+                result = subprocess.run(["dotnet", "tool", "run", "pwsh", "-NoProfile", "-NonInteractive", "-File",
+                                         str(script)], cwd=Path(__file__).resolve().parent, env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                if fetched:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertEqual(output.read_bytes(), b"bootstrapper")
+                else:
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertIn(says, result.stdout)
+                    self.assertFalse(output.exists(), "nothing is left behind")
+                self.assertEqual(self.plain_requests, [], "no request goes out over http")
 
     def test_make_installers_refuses_an_address_that_is_not_https(self):
         facts = Path(ENV["LINDRA_FACTS"])
