@@ -425,21 +425,42 @@ TEST_F(Webview2EventTest, MessageAnswersArePostedToThePostingDocument) {
   auto frame = web_view().frame_created("frame1");
   frame->post(wide(good));
   frame->post(wide(R"({"cmd":1})"));
+  auto nested = frame->child_created("frame2");  // an iframe inside the iframe
+  nested->post(wide(good));
   EXPECT_EQ(new_calls(),
             (std::vector<std::string>{
                 "web_view.PostWebMessageAsString " + answer,
                 "frame1.add_WebMessageReceived",
                 "frame1.add_Destroyed",
+                "frame1.add_FrameCreated",
                 "frame1.PostWebMessageAsString " + answer,
                 R"(frame1.PostWebMessageAsString {"consoleError":"the bridge message's field \"cmd\" must be a string, not a number"})",
+                "frame2.add_WebMessageReceived",
+                "frame2.add_Destroyed",
+                "frame2.add_FrameCreated",
+                "frame2.PostWebMessageAsString " + answer,
             }));
 
-  // A frame that goes takes its subscriptions with it.
+  // A frame that goes takes its subscriptions with it; the others stay until the view goes.
   const std::size_t mark = m_runtime.calls.size();
   frame->destroy();
-  EXPECT_EQ(calls_since(mark),
-            (std::vector<std::string>{"frame1.remove_WebMessageReceived", "frame1.remove_Destroyed"}));
+  EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"frame1.remove_WebMessageReceived", "frame1.remove_Destroyed",
+                                                         "frame1.remove_FrameCreated"}));
   EXPECT_EQ(frame->handler_count(), 0u);
+  EXPECT_EQ(nested->handler_count(), 3u);
+}
+
+// A runtime whose frames cannot report their own child frames still answers its iframes.
+TEST_F(Webview2AdapterTest, FramesWithoutChildFrameEventsAreAnsweredToo) {
+  m_runtime.frame_version = 2;
+  ASSERT_TRUE(create());
+  auto frame = m_runtime.web_view->frame_created("frame1");
+  const std::size_t mark = m_runtime.calls.size();
+  frame->post(wide(R"({"cmd":1})"));
+  EXPECT_EQ(calls_since(mark),
+            (std::vector<std::string>{
+                R"(frame1.PostWebMessageAsString {"consoleError":"the bridge message's field \"cmd\" must be a string, not a number"})"}));
+  EXPECT_EQ(frame->handler_count(), 2u);
 }
 
 TEST_F(Webview2EventTest, NavigationsGoAheadAndNewWindowsAreHandled) {

@@ -414,7 +414,20 @@ HRESULT FakeSettings::put_IsNonClientRegionSupportEnabled(BOOL value) {
 // Frames
 
 FakeFrame::FakeFrame(FakeRuntime& runtime, std::string name)
-    : Fake(runtime, {&IID_ICoreWebView2Frame, &IID_ICoreWebView2Frame2}), m_name(std::move(name)) {}
+    : Fake(runtime, chain({&IID_ICoreWebView2Frame, &IID_ICoreWebView2Frame2, &IID_ICoreWebView2Frame3,
+                           &IID_ICoreWebView2Frame4, &IID_ICoreWebView2Frame5, &IID_ICoreWebView2Frame6,
+                           &IID_ICoreWebView2Frame7},
+                          runtime.frame_version)),
+      m_name(std::move(name)) {}
+HRESULT FakeFrame::add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
+                                    EventRegistrationToken* token) {
+  if (const HRESULT result = m.step(m_name + ".add_FrameCreated"); FAILED(result)) return result;
+  return m_children.add(handler, token);
+}
+HRESULT FakeFrame::remove_FrameCreated(EventRegistrationToken token) {
+  m.step(m_name + ".remove_FrameCreated");
+  return m_children.remove(token);
+}
 FakeFrame::~FakeFrame() { m.handlers_left += static_cast<int>(handler_count()); }
 HRESULT FakeFrame::add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
                                           EventRegistrationToken* token) {
@@ -439,6 +452,13 @@ HRESULT FakeFrame::PostWebMessageAsString(LPCWSTR text) {
 void FakeFrame::post(std::wstring_view message, bool json) {
   auto args = make<FakeMessageArgs>(m, std::wstring(message), json);
   m_messages.fire(static_cast<ICoreWebView2Frame*>(this), args.get());
+}
+com_ptr<FakeFrame> FakeFrame::child_created(std::string name) {
+  const auto self = com_ptr<FakeFrame>::ref(this);
+  auto child = make<FakeFrame>(m, std::move(name));
+  auto args = make<FakeFrameCreatedArgs>(m, child);
+  m_children.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<ICoreWebView2FrameCreatedEventArgs*>(args.get()));
+  return child;
 }
 void FakeFrame::destroy() { m_destroyed.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<IUnknown*>(nullptr)); }
 

@@ -34,6 +34,7 @@ struct FakeRuntime {
   int controller_version = 4;
   int settings_version = 9;
   int web_view_version = 4;
+  int frame_version = 7;
   // A call (its name, as recorded before the first space) that answers E_FAIL; or, with the
   // suffix " completion", an asynchronous creation whose completion reports E_FAIL.
   std::string fail_at;
@@ -153,9 +154,12 @@ class FakeSettings final : public Fake<StubICoreWebView2Settings9> {
   HRESULT STDMETHODCALLTYPE put_IsNonClientRegionSupportEnabled(BOOL value) override;
 };
 
-class FakeFrame final : public Fake<StubICoreWebView2Frame2> {
+class FakeFrame final : public Fake<StubICoreWebView2Frame7> {
  public:
   FakeFrame(FakeRuntime& runtime, std::string name);
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameChildFrameCreatedEventHandler* handler,
+                                             EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
                                                    EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken token) override;
@@ -167,13 +171,16 @@ class FakeFrame final : public Fake<StubICoreWebView2Frame2> {
   // The frame's page posts `message` (a string, or a JSON value that is not one when `json`).
   void post(std::wstring_view message, bool json = false);
   void destroy();
-  std::size_t handler_count() const { return m_messages.size() + m_destroyed.size(); }
+  // A frame inside this one.
+  com_ptr<FakeFrame> child_created(std::string name);
+  std::size_t handler_count() const { return m_messages.size() + m_destroyed.size() + m_children.size(); }
 
  private:
   ~FakeFrame() override;
   std::string m_name;
   HandlerList<ICoreWebView2FrameWebMessageReceivedEventHandler> m_messages;
   HandlerList<ICoreWebView2FrameDestroyedEventHandler> m_destroyed;
+  HandlerList<ICoreWebView2FrameChildFrameCreatedEventHandler> m_children;
 };
 
 // A web resource request as the engine hands it to the event, with the response set on it.

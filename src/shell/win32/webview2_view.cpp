@@ -165,6 +165,14 @@ class Webview2View final : public WebEngine {
     com_ptr<ICoreWebView2Frame2> frame;
     EventRegistrationToken message{};
     EventRegistrationToken destroyed{};
+    com_ptr<ICoreWebView2Frame7> parent;  // reports the frame's own child frames, where offered
+    EventRegistrationToken children{};
+
+    void unsubscribe() const {
+      frame->remove_WebMessageReceived(message);
+      frame->remove_Destroyed(destroyed);
+      if (parent) parent->remove_FrameCreated(children);
+    }
   };
 
   ~Webview2View() override = default;
@@ -271,10 +279,7 @@ class Webview2View final : public WebEngine {
   }
 
   void unsubscribe() {
-    for (auto& frame : std::exchange(m_frames, {})) {
-      frame.frame->remove_WebMessageReceived(frame.message);
-      frame.frame->remove_Destroyed(frame.destroyed);
-    }
+    for (const auto& frame : std::exchange(m_frames, {})) frame.unsubscribe();
     for (auto it = m_unsubscribe.rbegin(); it != m_unsubscribe.rend(); ++it) (*it)();
     m_unsubscribe.clear();
   }
@@ -323,6 +328,14 @@ class Webview2View final : public WebEngine {
       frame2->remove_WebMessageReceived(entry.message);
       return;
     }
+    // The web view reports only its own child frames; frames inside them come from their parent.
+    if (const auto frame7 = frame.query<ICoreWebView2Frame7>()) {
+      auto on_child = make_callback<ICoreWebView2FrameChildFrameCreatedEventHandler>(
+          [this](ICoreWebView2Frame*, ICoreWebView2FrameCreatedEventArgs* child) {
+            return on_event([&] { on_frame_created(child); });
+          });
+      if (on_child && SUCCEEDED(frame7->add_FrameCreated(on_child.get(), &entry.children))) entry.parent = frame7;
+    }
     m_frames.push_back(std::move(entry));
   }
 
@@ -331,8 +344,7 @@ class Webview2View final : public WebEngine {
       if (it->frame.get() != key) continue;
       const FrameEntry entry = std::move(*it);
       m_frames.erase(it);
-      entry.frame->remove_WebMessageReceived(entry.message);
-      entry.frame->remove_Destroyed(entry.destroyed);
+      entry.unsubscribe();
       return;
     }
   }
