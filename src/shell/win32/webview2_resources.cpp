@@ -25,8 +25,6 @@ class co_text {
   LPWSTR m_text = nullptr;
 };
 
-Error engine_error(HRESULT result) { return webview2_error(result); }
-
 Result<std::vector<std::uint8_t>> read_stream(IStream* stream) {
   std::vector<std::uint8_t> body;
   if (stream == nullptr) return body;
@@ -34,7 +32,7 @@ Result<std::vector<std::uint8_t>> read_stream(IStream* stream) {
   for (;;) {
     ULONG got = 0;
     const HRESULT read = stream->Read(chunk, sizeof chunk, &got);
-    if (FAILED(read)) return std::unexpected(engine_error(read));
+    if (FAILED(read)) return std::unexpected(webview2_error(read));
     body.insert(body.end(), chunk, chunk + got);
     // S_FALSE or a short read: the end of the stream.
     if (read != S_OK || got == 0) break;
@@ -154,36 +152,36 @@ Result<bridge::HttpRequest> read_web_resource_request(ICoreWebView2WebResourceRe
   bridge::HttpRequest http;
   co_text method;
   co_text uri;
-  if (const HRESULT got = request->get_Method(method.put()); FAILED(got)) return std::unexpected(engine_error(got));
-  if (const HRESULT got = request->get_Uri(uri.put()); FAILED(got)) return std::unexpected(engine_error(got));
+  if (const HRESULT got = request->get_Method(method.put()); FAILED(got)) return std::unexpected(webview2_error(got));
+  if (const HRESULT got = request->get_Uri(uri.put()); FAILED(got)) return std::unexpected(webview2_error(got));
   http.method = method.utf8();
   http.url = uri.utf8();
 
   com_ptr<ICoreWebView2HttpRequestHeaders> headers;
-  if (const HRESULT got = request->get_Headers(headers.put()); FAILED(got)) return std::unexpected(engine_error(got));
+  if (const HRESULT got = request->get_Headers(headers.put()); FAILED(got)) return std::unexpected(webview2_error(got));
   com_ptr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
   if (headers) {
-    if (const HRESULT got = headers->GetIterator(iterator.put()); FAILED(got)) return std::unexpected(engine_error(got));
+    if (const HRESULT got = headers->GetIterator(iterator.put()); FAILED(got)) return std::unexpected(webview2_error(got));
   }
   while (iterator) {
     BOOL has_current = FALSE;
     if (const HRESULT got = iterator->get_HasCurrentHeader(&has_current); FAILED(got)) {
-      return std::unexpected(engine_error(got));
+      return std::unexpected(webview2_error(got));
     }
     if (!has_current) break;
     co_text name;
     co_text value;
     if (const HRESULT got = iterator->GetCurrentHeader(name.put(), value.put()); FAILED(got)) {
-      return std::unexpected(engine_error(got));
+      return std::unexpected(webview2_error(got));
     }
     http.headers.emplace_back(name.utf8(), value.utf8());
     BOOL has_next = FALSE;
-    if (const HRESULT moved = iterator->MoveNext(&has_next); FAILED(moved)) return std::unexpected(engine_error(moved));
+    if (const HRESULT moved = iterator->MoveNext(&has_next); FAILED(moved)) return std::unexpected(webview2_error(moved));
     if (!has_next) break;
   }
 
   com_ptr<IStream> content;
-  if (const HRESULT got = request->get_Content(content.put()); FAILED(got)) return std::unexpected(engine_error(got));
+  if (const HRESULT got = request->get_Content(content.put()); FAILED(got)) return std::unexpected(webview2_error(got));
   auto body = read_stream(content.get());
   if (!body) return std::unexpected(body.error());
   http.body = std::move(*body);
