@@ -297,7 +297,9 @@ TEST_F(Webview2AdapterTest, AFailedCallAtAnyStepEndsCreationWithItsResult) {
     const auto calls = calls_since(mark);
     const bool past_controller =
         std::find(calls.begin(), calls.end(), "controller.get_CoreWebView2") != calls.end();
-    if (past_controller) EXPECT_EQ(calls.back(), "controller.Close") << "a controller made is closed";
+    if (past_controller) {
+      EXPECT_EQ(calls.back(), "controller.Close") << "a controller made is closed";
+    }
     m_runtime.drop_pending();
   }
 }
@@ -325,11 +327,13 @@ class Webview2EventTest : public Webview2AdapterTest {
     auto created = create();
     ASSERT_TRUE(created) << created.error().message;
     ASSERT_NE(m_runtime.web_view, nullptr);
+    m_view = *created;
     m_mark = m_runtime.calls.size();
   }
   testing::webview2::FakeWebView& web_view() { return *m_runtime.web_view; }
   std::vector<std::string> new_calls() { return calls_since(m_mark); }
 
+  WebEngine* m_view = nullptr;
   std::size_t m_mark = 0;
 };
 
@@ -477,6 +481,12 @@ TEST_F(Webview2EventTest, NavigationsGoAheadAndNewWindowsAreHandled) {
   auto calls = without_bounds(new_calls());
   std::erase(calls, "controller.put_Bounds");
   EXPECT_EQ(calls, std::vector<std::string>{"new_window.put_Handled 1"});
+}
+
+// Scripts the host runs in the page (listener deliveries) are not waited for.
+TEST_F(Webview2EventTest, HostScriptsRunInThePageWithoutWaiting) {
+  m_view->run_script("window.__listeners?.run(\"\u00e9\")");
+  EXPECT_EQ(new_calls(), std::vector<std::string>{"web_view.ExecuteScript window.__listeners?.run(\"\u00e9\")"});
 }
 
 TEST_F(Webview2EventTest, TheChildWindowDrivesTheController) {
