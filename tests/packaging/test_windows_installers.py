@@ -57,7 +57,8 @@ NSIS_UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall
 MACHINE_UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
 # curl's options in both installers.
-CURL_OPTIONS = "--fail --silent --show-error --location --proto =https --proto-redir =https --tlsv1.2 --max-redirs 5 --retry 2"
+CURL_OPTIONS = ("--fail --silent --show-error --location --proto =https --proto-redir =https --tlsv1.2 --max-redirs 5 "
+                "--retry 2")
 
 
 def run(*args, **kwargs):
@@ -200,6 +201,21 @@ def assert_follows_only_https_redirects(test, script):
                  "$uri = New-Object Uri -ArgumentList $uri, $response.Headers['Location']"):
         test.assertIn(line, script)
     test.assertNotIn("Invoke-WebRequest", script, "it would follow a redirect to any scheme")
+
+
+def make_installers():
+    """make-installers as a module, for the scripts it writes."""
+    loader = importlib.machinery.SourceFileLoader("make_installers", ENV["LINDRA_MAKE_INSTALLERS"])
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+    loader.exec_module(module)
+    return module
+
+
+def pwsh(script, env=None):
+    """Runs a PowerShell script in PowerShell 7, the .NET tool in dotnet-tools.json beside this file."""
+    return subprocess.run(["dotnet", "tool", "run", "pwsh", "-NoProfile", "-NonInteractive", "-File", str(script)],
+                          cwd=Path(__file__).resolve().parent, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True)
 
 
 def decoded_script(call):
@@ -376,8 +392,10 @@ class NsisInstallerTest(DowngradeCases, InstallerTestCase):
             ("loader.dll", loader.read_bytes(), 0, "is signed by Microsoft Corporation"),
             ("altered-loader.dll", bytes(altered_loader), 2, untrusted),
             ("microsoft.exe", self.bootstrappers["microsoft"].read_bytes(), 0, "is signed by Microsoft Corporation"),
-            ("unsigned.exe", self.bootstrappers["unsigned"].read_bytes(), 2, f"{untrusted} (WinVerifyTrust: 0x800B0100)"),
-            ("altered.exe", self.bootstrappers["altered"].read_bytes(), 2, f"{untrusted} (WinVerifyTrust: 0x80096010)"),
+            ("unsigned.exe", self.bootstrappers["unsigned"].read_bytes(), 2,
+             f"{untrusted} (WinVerifyTrust: 0x800B0100)"),  # TRUST_E_NOSIGNATURE
+            ("altered.exe", self.bootstrappers["altered"].read_bytes(), 2,
+             f"{untrusted} (WinVerifyTrust: 0x80096010)"),  # TRUST_E_BAD_DIGEST
             ("other.exe", self.bootstrappers["someone else"].read_bytes(), 3,
              'is signed by "Someone Else", not by Microsoft Corporation'),
         ]
@@ -507,6 +525,7 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
                       "'=https' '--tlsv1.2' '--max-redirs' '5' '--retry' '2' --output $setup $url", script)
         self.assertIn("Get-Https $url $setup", script)
         assert_follows_only_https_redirects(self, script)
+        self.assertIn(make_installers().POWERSHELL_SIGNED_BY.strip(), script, "the signer test run below")
         self.assertIn(f"Join-Path $folder '{BOOTSTRAPPER}'", script)
         self.assertIn("-ArgumentList '/silent /install' -Wait -PassThru", script)
         self.assertIn("[IO.Path]::GetTempPath()", script, "a folder of its own, not the user's temporary folder")
@@ -517,9 +536,8 @@ class MsiPackageTest(DowngradeCases, InstallerTestCase):
         self.assertEqual(script.count("AddAccessRule("), 1)
         order = ["[IO.Directory]::CreateDirectory($folder, $security)", "& $curl", "Get-Https $url $setup",
                  "$signature = Get-AuthenticodeSignature -LiteralPath $setup",
-                 # The subject's parts one a line, compared whole.
-                 "$signature.SignerCertificate.SubjectName.Format($true) -split '\\r?\\n' }",
-                 "if ($signature.Status -ne 'Valid' -or -not ($parts -ceq 'O=Microsoft Corporation')) {",
+                 "if ($signature.Status -ne 'Valid' -or -not (Test-SignedBy $signature.SignerCertificate "
+                 "'Microsoft Corporation')) {",
                  "$process = Start-Process -FilePath $setup"]
         positions = [script.find(line) for line in order]
         self.assertNotIn(-1, positions, order)
@@ -636,9 +654,7 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
                 self.assertEqual(self.plain_requests, plain_requests, "no request goes out over http")
 
     def test_the_powershell_download_fetches_over_https_only(self):
-        loader = importlib.machinery.SourceFileLoader("make_installers", ENV["LINDRA_MAKE_INSTALLERS"])
-        make_installers = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
-        loader.exec_module(make_installers)
+        writer = make_installers()
         secure, plain = (f"https://127.0.0.1:{self.secure.server_port}", f"http://127.0.0.1:{self.plain.server_port}")
         cases = [  # address, fetched, what the script says
             (f"{secure}/file", True, ""),
@@ -658,11 +674,9 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
                 self.plain_requests.clear()
                 output.unlink(missing_ok=True)
                 script = self.tmp / "download-webview2.ps1"
-                script.write_text(make_installers.powershell_script(make_installers.POWERSHELL_DOWNLOAD, {"URL": url}),
+                script.write_text(writer.powershell_script(writer.POWERSHELL_DOWNLOAD, {"URL": url}),
                                   encoding="utf-8-sig")
-                result = subprocess.run(["dotnet", "tool", "run", "pwsh", "-NoProfile", "-NonInteractive", "-File",
-                                         str(script)], cwd=Path(__file__).resolve().parent, env=env,
-                                        stdin=subprocess.DEVNULL, capture_output=True, text=True)
+                result = pwsh(script, env)
                 if fetched:
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertEqual(output.read_bytes(), b"bootstrapper")
@@ -690,6 +704,41 @@ class HttpsOnlyDownloadTest(unittest.TestCase):
                 self.assertIn(f"make-installers: error: the WebView2 bootstrapper's address {url!r} {message}",
                               result.stderr)
                 self.assertFalse((self.tmp / "refused" / "out").exists(), "no installer is made")
+
+
+class MsiSignerCheckTest(unittest.TestCase):
+    """Without Wine: the MSI step's test of the bootstrapper's signing certificate (Test-SignedBy),
+    as make-installers writes it, run in PowerShell 7 on certificates made here. Windows PowerShell
+    formats a subject the same way; Get-AuthenticodeSignature itself exists only on Windows."""
+
+    def test_only_a_certificate_naming_microsoft_corporation_as_its_organisation_passes(self):
+        tmp = Path(tempfile.mkdtemp(prefix="lindra-signer-"))
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        cases = {  # subject, passes
+            "/C=US/ST=Washington/L=Redmond/O=Microsoft Corporation/CN=Microsoft Corporation": True,
+            "/O=Microsoft Corporation/CN=Microsoft Corporation/OU=Microsoft Corporation": True,
+            "/C=US/O=Someone Else/CN=Microsoft Corporation": False,
+            "/O=Someone Else/CN=x, O=Microsoft Corporation": False,
+            "/O=Microsoft Corporation Ltd/CN=Microsoft Corporation": False,
+            "/O=microsoft corporation/CN=Microsoft Corporation": False,
+            "/CN=Microsoft Corporation": False,
+        }
+        lines = [make_installers().POWERSHELL_SIGNED_BY]
+        for number, subject in enumerate(cases):
+            run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", tmp / f"{number}.key",
+                "-out", tmp / f"{number}.pem", "-days", "2", "-subj", subject)
+            lines.append("$certificate = [Security.Cryptography.X509Certificates.X509Certificate2]::new("
+                         f"'{tmp}/{number}.pem')")
+            lines.append(f"Write-Output ('{number} ' + (Test-SignedBy $certificate 'Microsoft Corporation'))")
+        lines.append("Write-Output ('none ' + (Test-SignedBy $null 'Microsoft Corporation'))")
+        (tmp / "test.ps1").write_text("\n".join(lines), encoding="utf-8-sig")
+        result = pwsh(tmp / "test.ps1")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        answers = dict(line.split(" ", 1) for line in result.stdout.splitlines())
+        for number, (subject, passes) in enumerate(cases.items()):
+            with self.subTest(subject):
+                self.assertEqual(answers[str(number)], str(passes))
+        self.assertEqual(answers["none"], "False", "no certificate")
 
 
 if __name__ == "__main__":
