@@ -103,6 +103,45 @@ TEST_F(WebViewWindowTest, TheChildFollowsTheWindowAndReleasesTheEngine) {
   EXPECT_EQ(m_record.calls, (std::vector<std::string>{"destroy"}));
 }
 
+TEST_F(WebViewWindowTest, PagesOfAnotherOriginAreNamedInABarAboveTheView) {
+  HWND window = new_window();
+  ASSERT_TRUE(m_host->create_web_view(window, m_context->config.windows.at(0)));
+  HWND child = child_of(window);
+  RECT client{};
+  GetClientRect(child, &client);
+  const PixelRect full{0, 0, client.right, client.bottom};
+  auto bar_text = [&]() -> std::wstring {
+    HWND bar = FindWindowExW(child, nullptr, L"Static", nullptr);
+    // Its own visibility: the test's window itself is never shown.
+    if (bar == nullptr || (GetWindowLongW(bar, GWL_STYLE) & WS_VISIBLE) == 0) return L"(hidden)";
+    wchar_t text[256] = {};
+    GetWindowTextW(bar, text, 256);
+    return text;
+  };
+
+  m_record.events.load_started("https://lms.example/");
+  EXPECT_EQ(bar_text(), L"(hidden)");
+  EXPECT_EQ(m_record.bounds.back(), full);
+
+  m_record.events.load_started("https://sso.example.org/login");
+  EXPECT_EQ(bar_text(), L"  https://sso.example.org");
+  const PixelRect below = m_record.bounds.back();
+  EXPECT_GT(below.y, 0);
+  EXPECT_EQ(below.y + below.height, full.height) << "the view fills the rest";
+
+  m_record.events.load_started("http://files.example.org/a.pdf");
+  EXPECT_EQ(bar_text(), L"  Not secure \u00b7 http://files.example.org");
+
+  // The window grows: the bar keeps its height, the view takes the rest.
+  SetWindowPos(window, nullptr, 0, 0, 1700, 1000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(child, &client);
+  EXPECT_EQ(m_record.bounds.back(), (PixelRect{0, below.y, client.right, client.bottom - below.y}));
+
+  m_record.events.load_started("https://lms.example/course/7");
+  EXPECT_EQ(bar_text(), L"(hidden)");
+  EXPECT_EQ(m_record.bounds.back(), (PixelRect{0, 0, client.right, client.bottom}));
+}
+
 TEST_F(WebViewWindowTest, ClosingTheWindowReleasesTheView) {
   HWND window = new_window();
   ASSERT_TRUE(m_host->create_web_view(window, m_context->config.windows.at(0)));

@@ -4,7 +4,10 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
+
 #include "base/win32/error.hpp"
+#include "base/win32/wide.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/win32/drop_target.hpp"
 #include "shell/win32/runtime_dialog.hpp"
@@ -15,6 +18,9 @@ namespace {
 
 constexpr wchar_t kChildClass[] = L"LindraWebView";
 constexpr UINT_PTR kParentSubclassId = 1;
+// The origin bar's height in logical pixels, and its control's identifier in the child window.
+constexpr int kOriginBarHeight = 24;
+constexpr int kOriginBarId = 1;
 
 PixelRect client_rect(HWND window) {
   RECT rect{};
@@ -63,8 +69,40 @@ class WindowedView final : public WebEngine {
   // Destroying the child releases the engine (WM_DESTROY below).
   void destroy() override { DestroyWindow(m_child); }
 
+  // The engine's view fills the child below the origin bar, when the bar shows.
   void set_bounds(PixelRect client) override {
-    if (m_inner != nullptr) m_inner->set_bounds(client);
+    const int bar = bar_height();
+    if (m_bar != nullptr) MoveWindow(m_bar, client.x, client.y, client.width, bar, TRUE);
+    if (m_inner != nullptr) m_inner->set_bounds({client.x, client.y + bar, client.width, std::max(0, client.height - bar)});
+  }
+
+  // A STATIC control at the top of the child names the page's origin, in the error colour when
+  // the connection is not secure (WM_CTLCOLORSTATIC below).
+  void show_origin_notice(const std::optional<webhost::OriginNotice>& notice) override {
+    m_bar_visible = notice.has_value();
+    if (notice) {
+      m_bar_insecure = !notice->secure;
+      if (m_bar == nullptr) {
+        m_bar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX,
+                                0, 0, 0, 0, m_child, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOriginBarId)),
+                                GetModuleHandleW(nullptr), nullptr);
+        if (m_bar != nullptr) SendMessageW(m_bar, WM_SETFONT, reinterpret_cast<WPARAM>(message_font()), FALSE);
+      }
+      if (m_bar != nullptr) {
+        SetWindowTextW(m_bar, base::win32::to_wide("  " + webhost::origin_notice_text(*notice)).c_str());
+        ShowWindow(m_bar, SW_SHOWNA);
+      }
+    } else if (m_bar != nullptr) {
+      ShowWindow(m_bar, SW_HIDE);
+    }
+    set_bounds(client_rect(m_child));
+  }
+
+  // Colours of the origin bar: the window's background, and red text for an insecure page.
+  LRESULT bar_colours(HDC dc) const {
+    SetTextColor(dc, m_bar_insecure ? RGB(0xC0, 0x1C, 0x28) : GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
   }
   void notify_parent_moved() override {
     if (m_inner != nullptr) m_inner->notify_parent_moved();
@@ -76,6 +114,7 @@ class WindowedView final : public WebEngine {
   // The child window is being destroyed: its drop target goes (the engine's windows still exist
   // now, so each registration can be revoked), the engine's view is released, then the host hears.
   void on_destroy() {
+    m_bar = nullptr;  // a child of the child window: it goes with it
     m_drops.revoke();
     if (auto target = std::exchange(m_drop_target, nullptr)) target->detach();
     m_file_drop = {};
@@ -84,8 +123,26 @@ class WindowedView final : public WebEngine {
   }
 
  private:
+  int bar_height() const {
+    if (m_bar == nullptr || !m_bar_visible) return 0;
+    return MulDiv(kOriginBarHeight, static_cast<int>(GetDpiForWindow(m_child)), 96);
+  }
+
+  static HFONT message_font() {
+    static HFONT font = [] {
+      NONCLIENTMETRICSW metrics{};
+      metrics.cbSize = sizeof metrics;
+      SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+      return CreateFontIndirectW(&metrics.lfMessageFont);  // kept for the life of the process
+    }();
+    return font;
+  }
+
   HWND m_child;
   WebEngine* m_inner;
+  HWND m_bar = nullptr;
+  bool m_bar_visible = false;
+  bool m_bar_insecure = false;
   std::function<void()> m_gone;
   std::function<void(const FileDrop&)> m_file_drop;
   com_owner<FileDropTarget> m_drop_target;
@@ -104,6 +161,11 @@ LRESULT CALLBACK child_proc(HWND child, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SETFOCUS:
       if (WindowedView* view = view_of(child)) view->move_focus();
       return 0;
+    case WM_CTLCOLORSTATIC:
+      if (WindowedView* view = view_of(child); view != nullptr && GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == kOriginBarId) {
+        return view->bar_colours(reinterpret_cast<HDC>(wparam));
+      }
+      break;
     case WM_DESTROY:
       if (WindowedView* view = view_of(child)) view->on_destroy();
       break;
