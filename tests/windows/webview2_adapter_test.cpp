@@ -12,6 +12,7 @@
 #include "app/app_context.hpp"
 #include "base/win32/error.hpp"
 #include "bridge/bridge.hpp"
+#include "local_data_folder.hpp"
 #include "recording_engine.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/web_content_host.hpp"
@@ -35,18 +36,7 @@ constexpr std::string_view kKey = "q7{Vx.Ra3]B!nK0z@Lm9";
 constexpr char kSwitches[] =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
 
-class LocalFolder final : public paths::FolderProvider {
- public:
-  explicit LocalFolder(fs::path local) : m_local(std::move(local)) {}
-  std::optional<fs::path> user_folder(paths::UserFolder folder) const override {
-    return folder == paths::UserFolder::local_data ? std::optional(m_local) : std::nullopt;
-  }
-  std::optional<fs::path> temp_folder() const override { return std::nullopt; }
-  std::optional<fs::path> executable_path() const override { return std::nullopt; }
-
- private:
-  fs::path m_local;
-};
+using LocalFolder = testing::LocalDataFolder;
 
 HWND child_of(HWND parent) { return FindWindowExW(parent, nullptr, L"LindraWebView", nullptr); }
 

@@ -15,6 +15,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_scripts.hpp"
 #include "shell/ui_thread.hpp"
+#include "local_data_folder.hpp"
 #include "recording_engine.hpp"
 #include "url/url.hpp"
 
@@ -27,18 +28,7 @@ using testing::EngineRecord;
 constexpr std::string_view kKey = "q7{Vx.Ra3]B!nK0z@Lm9";
 constexpr std::string_view kLms = "https://lms.example/";
 
-class TempFolders final : public paths::FolderProvider {
- public:
-  explicit TempFolders(fs::path local) : m_local(std::move(local)) {}
-  std::optional<fs::path> user_folder(paths::UserFolder folder) const override {
-    return folder == paths::UserFolder::local_data ? std::optional(m_local) : std::nullopt;
-  }
-  std::optional<fs::path> temp_folder() const override { return std::nullopt; }
-  std::optional<fs::path> executable_path() const override { return std::nullopt; }
-
- private:
-  fs::path m_local;
-};
+using TempFolders = testing::LocalDataFolder;
 
 // Collects what the host answers to one scheme request; destroyed unanswered means dropped.
 struct Answers {
