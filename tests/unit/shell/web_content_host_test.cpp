@@ -308,7 +308,8 @@ TEST_F(WebContentHostTest, WrongKeysAreHeldWithinTheLimitsAndDroppedWithTheView)
 }
 
 TEST_F(WebContentHostTest, TheKeyIsCheckedBeforeTheBodyIsRead) {
-  ASSERT_TRUE(create());
+  auto created = create();
+  ASSERT_TRUE(created);
   Answers answers;
   int reads = 0;
   // A wrong key with a body that would not even read: held, its body untouched.
@@ -333,6 +334,9 @@ TEST_F(WebContentHostTest, TheKeyIsCheckedBeforeTheBodyIsRead) {
   request_with_unread_body(no_origin, answers, reads);
   ASSERT_EQ(answers.responses.size(), 2u);
   EXPECT_EQ(answers.responses[1].status, 500);
+  // The held request ends with its view, while `answers` still exists.
+  (*created)->destroy();
+  EXPECT_EQ(answers.dropped, 2);
 }
 
 TEST_F(WebContentHostTest, EmbeddedContentIsServedFromTheEmptyAssetTable) {
