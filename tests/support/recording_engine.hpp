@@ -12,6 +12,8 @@
 
 namespace lindra::testing {
 
+class RecordingView;
+
 struct EngineRecord {
   std::vector<std::string> calls;
   std::string fail_at;
@@ -26,6 +28,8 @@ struct EngineRecord {
   shell::EngineSettings settings;
   shell::EngineEvents events;  // of the newest view
   int live_views = 0;
+  // The views not destroyed yet; the last member, so they go first, while the rest still exists.
+  std::map<const RecordingView*, std::unique_ptr<RecordingView>> views;
 
   Result<void> step(const std::string& call) {
     calls.push_back(call);
@@ -61,7 +65,7 @@ class RecordingView final : public shell::WebEngine {
   void destroy() override {
     m.calls.push_back("destroy");
     auto gone = std::exchange(m_events.gone, {});
-    m_self.reset();  // deletes this
+    m.views.erase(this);  // deletes this
     if (gone) gone();
   }
   void show_origin_notice(const std::optional<webhost::OriginNotice>& notice) override {
@@ -70,8 +74,6 @@ class RecordingView final : public shell::WebEngine {
   void set_bounds(shell::PixelRect client) override { m.bounds.push_back(client); }
   void notify_parent_moved() override { m.calls.push_back("parent moved"); }
   void move_focus() override { m.calls.push_back("focus"); }
-
-  std::unique_ptr<RecordingView> m_self;
 
  private:
   EngineRecord& m;
@@ -88,7 +90,7 @@ class RecordingEnvironment final : public shell::EngineEnvironment {
     if (auto ok = m.step("view"); !ok) return std::unexpected(ok.error());
     auto view = std::make_unique<RecordingView>(m);
     RecordingView* raw = view.get();
-    raw->m_self = std::move(view);
+    m.views.emplace(raw, std::move(view));
     return raw;
   }
 
