@@ -13,15 +13,19 @@ OTHER_ORIGIN = f"https://localhost:{LMS.port}"  # another origin on the same tes
 
 # Each page reports where it is and how tall its viewport is, once loaded and whenever its size
 # changes (the bar appears after the page begins to load), and follows the next link the test
-# names ("/step" holds "<url>#<n>").
+# names ("/step" holds "<url>#<n>") when the step is newer than the one that brought it here.
 STEPPING = """<script>
-    let last = "";
+    const mine = Number(new URLSearchParams(location.search).get("step") || 0);
     const tell = () => report({where: location.origin, height: window.innerHeight});
     window.addEventListener("load", () => requestAnimationFrame(() => setTimeout(tell, 200)));
     window.addEventListener("resize", tell);
-    setInterval(async () => {
+    const poll = setInterval(async () => {
       const step = await fetch("/step", {cache: "no-store"}).then(r => r.text(), () => "");
-      if (step && step !== last) { last = step; location.href = step.split("#")[0]; }
+      const [url, number] = step.split("#");
+      if (step && Number(number) > mine) {
+        clearInterval(poll);
+        location.href = url + "?step=" + number;
+      }
     }, 100);
     </script>"""
 
