@@ -59,6 +59,18 @@ std::optional<Answer> Bridge::invoke(const CommandRequest& request, const WebVie
 void Bridge::handle_request(const HttpRequest& request,
                             const std::optional<WebViewLabels>& webview,
                             const std::function<void(HttpResponse)>& respond) {
+  answer_request(request, {}, webview, respond);
+}
+
+void Bridge::handle_request(HttpRequest& request, const std::function<void(HttpRequest&)>& read_body,
+                            const std::optional<WebViewLabels>& webview,
+                            const std::function<void(HttpResponse)>& respond) {
+  answer_request(request, [&] { read_body(request); }, webview, respond);
+}
+
+void Bridge::answer_request(const HttpRequest& request, const std::function<void()>& fill_body,
+                            const std::optional<WebViewLabels>& webview,
+                            const std::function<void(HttpResponse)>& respond) {
   if (request.method == "OPTIONS") {
     HttpResponse preflight;
     preflight.status = 200;
@@ -75,20 +87,25 @@ void Bridge::handle_request(const HttpRequest& request,
     respond(plain_text_response(500, "failed to acquire webview reference"));
     return;
   }
-  const auto command = read_request(request);
+  auto head = read_request_head(request);
+  if (!head) {
+    respond(plain_text_response(500, head.error().message));
+    return;
+  }
+  // A body still to be read is read only for the right key: a wrong one gets no answer anyway.
+  if (fill_body) {
+    if (!permissions::bridge_keys_equal(head->request.bridge_key, m_key)) {
+      m_key_log.wrong_key(head->request.bridge_key);
+      return;
+    }
+    fill_body();
+  }
+  const auto command = read_request_body(std::move(*head), request);
   if (!command) {
     respond(plain_text_response(500, command.error().message));
     return;
   }
   if (const auto answer = invoke(*command, *webview)) respond(answer_response(*answer));
-}
-
-bool Bridge::drop_wrong_key(const HttpRequest& head, const std::optional<WebViewLabels>& webview) {
-  if (head.method != "POST" || !webview) return false;
-  const auto request = read_request_head(head);
-  if (!request || permissions::bridge_keys_equal(request->bridge_key, m_key)) return false;
-  m_key_log.wrong_key(request->bridge_key);
-  return true;
 }
 
 void Bridge::handle_message(std::string_view text, std::string_view current_url,

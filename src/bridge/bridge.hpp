@@ -41,11 +41,12 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  // Looks at a request on the bridge's URL scheme before its body is read: a POST whose head
-  // reads and carries the wrong bridge key is logged and true comes back; it gets no answer, so
-  // its body need never be read. False means: read the body and hand the request to
-  // handle_request.
-  bool drop_wrong_key(const HttpRequest& head, const std::optional<WebViewLabels>& webview);
+  // A request on the bridge's URL scheme whose body is not read yet: `read_body` puts it into
+  // `request` once the head has been read and its key found right. A request with the wrong key
+  // gets no answer (and a body that would not read makes no difference); its body is never read.
+  void handle_request(HttpRequest& request, const std::function<void(HttpRequest&)>& read_body,
+                      const std::optional<WebViewLabels>& webview,
+                      const std::function<void(HttpResponse)>& respond);
 
   // Message-channel texts longer than this are refused before they are parsed.
   static constexpr std::size_t kMaxMessageBytes = std::size_t{128} << 20;
@@ -77,6 +78,11 @@ class Bridge {
  private:
   std::string m_key;
   const permissions::PermissionAuthority& m_authority;
+  // Both forms of handle_request; `fill_body` is empty when the body is there already.
+  void answer_request(const HttpRequest& request, const std::function<void()>& fill_body,
+                      const std::optional<WebViewLabels>& webview,
+                      const std::function<void(HttpResponse)>& respond);
+
   ClassifyOrigin m_classify;
   WrongKeyLog m_key_log;
   ChannelQueue m_channels;

@@ -52,14 +52,7 @@ Result<std::string> command_from_url(std::string_view url) {
   return url::repair_utf8(decoded);
 }
 
-namespace {
-
-struct RequestHead {
-  CommandRequest request;
-  std::string content_type;
-};
-
-Result<RequestHead> read_head(const HttpRequest& request) {
+Result<RequestHead> read_request_head(const HttpRequest& request) {
   RequestHead head;
   CommandRequest& out = head.request;
 
@@ -101,20 +94,15 @@ Result<RequestHead> read_head(const HttpRequest& request) {
   return head;
 }
 
-}  // namespace
-
-Result<CommandRequest> read_request_head(const HttpRequest& request) {
-  auto head = read_head(request);
+Result<CommandRequest> read_request(const HttpRequest& request) {
+  auto head = read_request_head(request);
   if (!head) return std::unexpected(head.error());
-  head->request.headers = request.headers;
-  return std::move(head->request);
+  return read_request_body(std::move(*head), request);
 }
 
-Result<CommandRequest> read_request(const HttpRequest& request) {
-  auto head = read_head(request);
-  if (!head) return std::unexpected(head.error());
-  CommandRequest& out = head->request;
-  const std::string& content_type = head->content_type;
+Result<CommandRequest> read_request_body(RequestHead head, const HttpRequest& request) {
+  CommandRequest& out = head.request;
+  const std::string& content_type = head.content_type;
 
   const std::string_view body(reinterpret_cast<const char*>(request.body.data()),
                               request.body.size());
@@ -128,7 +116,7 @@ Result<CommandRequest> read_request(const HttpRequest& request) {
   }
 
   out.headers = request.headers;
-  return std::move(head->request);
+  return std::move(head.request);
 }
 
 }  // namespace lindra::bridge

@@ -19,8 +19,15 @@ Result<std::string> command_from_url(std::string_view url);
 // identifiers, and the body by content type. The result holds views into `request`.
 Result<CommandRequest> read_request(const HttpRequest& request);
 
-// The same reading without the body (and without arguments in the result): what can be known of
-// a request before its body is read.
-Result<CommandRequest> read_request_head(const HttpRequest& request);
+// What can be known of a request before its body is read: everything read_request reads but the
+// body (the result has no arguments and no headers yet), and the content type the body is read by.
+struct RequestHead {
+  CommandRequest request;
+  std::string content_type;
+};
+Result<RequestHead> read_request_head(const HttpRequest& request);
+
+// The rest of read_request: the body of `request`, read by the head's content type.
+Result<CommandRequest> read_request_body(RequestHead head, const HttpRequest& request);
 
 }  // namespace lindra::bridge

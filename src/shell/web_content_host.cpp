@@ -229,18 +229,24 @@ void WebContentHost::on_scheme_request(View& view, SchemeRequest request, std::u
     return;
   }
   if (request.scheme != webhost::kBridgeScheme) return;  // not ours: the responder fails it
-  // A request with the wrong key gets no answer, whatever its body: that body is never read.
-  if (m_bridge.drop_wrong_key(request.http, view.labels)) {
-    hold_unanswered(view, std::move(responder), request.http, request.measure_body ? request.measure_body() : 0);
-    return;
-  }
-  if (request.read_body) request.http.body = request.read_body();
+  // The bridge reads the body only for a request it answers: one with the wrong key is held
+  // with its body unread (an engine that hands bodies over read has nothing left to read).
+  bool body_read = false;
   bool answered = false;
-  m_bridge.handle_request(request.http, view.labels, [&](bridge::HttpResponse response) {
-    answered = true;
-    responder->respond({response.status, std::move(response.headers), std::move(response.body)});
-  });
-  if (!answered) hold_unanswered(view, std::move(responder), request.http, 0);
+  m_bridge.handle_request(
+      request.http,
+      [&](bridge::HttpRequest& http) {
+        body_read = true;
+        if (request.read_body) http.body = request.read_body();
+      },
+      view.labels,
+      [&](bridge::HttpResponse response) {
+        answered = true;
+        responder->respond({response.status, std::move(response.headers), std::move(response.body)});
+      });
+  if (answered) return;
+  const std::size_t unread = !body_read && request.measure_body ? request.measure_body() : 0;
+  hold_unanswered(view, std::move(responder), request.http, unread);
 }
 
 // The engine keeps a request it was not given an answer for, with all it carries, until its page

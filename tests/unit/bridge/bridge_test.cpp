@@ -228,7 +228,7 @@ TEST_F(BridgeTest, WrongKeyGetsNoAnswerAndOneLogLineWithTheReceivedKey) {
   }
 }
 
-TEST_F(BridgeTest, WrongKeysAreFoundBeforeTheBody) {
+TEST_F(BridgeTest, WrongKeysAreFoundBeforeTheBodyIsRead) {
   const WebViewLabels main{"main", "main"};
   auto with_key = [](std::string_view key) {
     HttpRequest http = valid_post();
@@ -255,8 +255,23 @@ TEST_F(BridgeTest, WrongKeysAreFoundBeforeTheBody) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
-    EXPECT_EQ(bridge.drop_wrong_key(c.head, c.webview), c.dropped);
+    HttpRequest head = c.head;
+    int reads = 0;
+    std::vector<HttpResponse> responses;
+    bridge.handle_request(
+        head,
+        [&](HttpRequest& request) {
+          ++reads;
+          request.body = bytes_of("{}");
+        },
+        c.webview,
+        [&](HttpResponse r) { responses.push_back(std::move(r)); });
+    const bool dropped = responses.empty();
+    EXPECT_EQ(dropped, c.dropped);
     EXPECT_EQ(log.size(), c.dropped ? 1u : 0u);
+    if (c.dropped) {
+      EXPECT_EQ(reads, 0) << "a dropped request's body is never read";
+    }
   }
 }
 
