@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
@@ -425,15 +426,16 @@ class WebKitBackend final : public EngineBackend {
   std::string ui_language() const override { return {}; }
   // Every environment runs its pages sandboxed, so the sandbox must be able to start first.
   Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) override {
-    if (!m_sandbox_checked) {
-      if (auto sandbox = check_engine_sandbox(); !sandbox) return std::unexpected(sandbox.error());
-      m_sandbox_checked = true;
-    }
+    if (!m_sandbox) m_sandbox = m_sandbox_probe.get();
+    if (!*m_sandbox) return std::unexpected(m_sandbox->error());
     return std::make_shared<WebKitEnvironment>(options);
   }
 
  private:
-  bool m_sandbox_checked = false;
+  // The probe starts a process (about 20 ms), so it runs beside the window's creation, from the
+  // moment the backend exists, and is waited for only by the first environment.
+  std::future<Result<void>> m_sandbox_probe = std::async(std::launch::async, check_engine_sandbox);
+  std::optional<Result<void>> m_sandbox;
 };
 
 }  // namespace
