@@ -8,11 +8,15 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/download_bar.hpp"
 #include "shell/gtk/downloads.hpp"
+#include "shell/gtk/error_pages.hpp"
 #include "shell/gtk/file_drops.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/origin_bar.hpp"
+#include "shell/gtk/permission_prompts.hpp"
 #include "shell/gtk/sandbox_check.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/ui_thread.hpp"
@@ -326,11 +330,16 @@ class WebKitEnvironment final : public EngineEnvironment {
                            options.background->blue / 255.0, options.background->alpha < 255 ? 0.0 : 1.0};
       webkit_web_view_set_background_color(web_view, &colour);
     }
-    // The window holds a box: the origin bar (hidden on the LMS website) above the view.
+    // The window holds a box: the origin bar (hidden on the LMS website) and the permission
+    // prompts above the view, the find bar and the download bar below it.
     GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* bar = make_origin_bar();
     gtk_box_pack_start(GTK_BOX(frame), bar, FALSE, FALSE, 0);
+    attach_permission_prompts(web_view, frame);
     gtk_box_pack_start(GTK_BOX(frame), GTK_WIDGET(web_view), TRUE, TRUE, 0);
+    attach_download_bar(web_view, frame);
+    attach_browser_keys(web_view, frame);
+    attach_error_pages(web_view);
     auto* view = new WebKitView(web_view, content.get(), frame, bar);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
     gtk_widget_grab_focus(GTK_WIDGET(web_view));
@@ -353,18 +362,22 @@ class WebKitEnvironment final : public EngineEnvironment {
     } else {
       data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, nullptr));
     }
-    m_persistent = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(data));
+    m_persistent = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(data), m_options.profile_folder);
     return m_persistent.get();
   }
 
   WebKitWebContext* ephemeral_context() {
     if (!m_ephemeral) {
-      m_ephemeral = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral()));
+      m_ephemeral = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral()),
+                                 std::nullopt);
     }
     return m_ephemeral.get();
   }
 
-  g_object_ptr<WebKitWebContext> make_context(const g_object_ptr<WebKitWebsiteDataManager>& data) {
+  // `data_folder`: where the context keeps what it remembers (permission answers); none for a
+  // private context, which forgets everything when it goes.
+  g_object_ptr<WebKitWebContext> make_context(const g_object_ptr<WebKitWebsiteDataManager>& data,
+                                              const std::optional<std::filesystem::path>& data_folder) {
     if (m_options.proxy_server) {
       WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(m_options.proxy_server->c_str(), nullptr);
       webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
@@ -376,6 +389,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     register_schemes(context.get());
     manage_downloads(context.get());
+    manage_permissions(context.get(), data_folder);
     return context;
   }
 
