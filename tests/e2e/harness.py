@@ -48,6 +48,7 @@ class Display:
     """Xvfb with openbox on a free display number."""
 
     def __init__(self, width=1920, height=1080):
+        self.width, self.height = width, height
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
@@ -62,8 +63,12 @@ class Display:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False),
-                 what="the window manager")
+        try:
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False),
+                     what="the window manager")
+        except BaseException:
+            self.close()  # no X server is left behind by a class that never started
+            raise
 
     def close(self):
         for process in (self.wm, self.xvfb):

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/download_bar.hpp"
@@ -20,6 +21,7 @@
 #include "shell/gtk/sandbox_check.hpp"
 #include "shell/gtk/scheme_response.hpp"
 #include "shell/ui_thread.hpp"
+#include "webhost/spelling_languages.hpp"
 #include "webhost_scripts.hpp"
 
 namespace lindra::shell::gtk {
@@ -388,9 +390,28 @@ class WebKitEnvironment final : public EngineEnvironment {
     // would otherwise have the user's whole home folder. Set before the context has any view.
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     register_schemes(context.get());
+    check_spelling(context.get());
     manage_downloads(context.get());
     manage_permissions(context.get(), data_folder);
     return context;
+  }
+
+  // Text fields are checked in the user's languages that have a dictionary (the engine skips the
+  // others), or in English when none has one.
+  static void check_spelling(WebKitWebContext* context) {
+    std::vector<std::string_view> names;
+    for (const char* const* name = g_get_language_names(); *name != nullptr; ++name) names.emplace_back(*name);
+    std::vector<std::string> languages = webhost::spelling_languages(names);
+    const auto apply = [context](const std::vector<std::string>& wanted) {
+      std::vector<const char*> list;
+      for (const auto& language : wanted) list.push_back(language.c_str());
+      list.push_back(nullptr);
+      webkit_web_context_set_spell_checking_languages(context, list.data());
+      const char* const* loaded = webkit_web_context_get_spell_checking_languages(context);
+      return loaded != nullptr && *loaded != nullptr;
+    };
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
+    if (!apply(languages)) apply({std::string(webhost::kFallbackSpellingLanguage)});
   }
 
   // Both private schemes are served by the host: secure (pages over https may use them) and open
