@@ -101,7 +101,8 @@ class LmsServer:
     A page reports with `fetch("/report", {method: "POST", body: JSON.stringify(value)})`.
     """
 
-    def __init__(self, certificate, pages=None, port=None, tls=True):
+    def __init__(self, certificate, pages=None, port=None, tls=True, client_ca=None):
+        """`client_ca`: a certificate file; when given, only clients with a certificate it signed connect."""
         url = urllib.parse.urlsplit(LMS_URL)
         self.pages = dict(pages or {})
         self.requests = []
@@ -156,6 +157,9 @@ class LmsServer:
         if tls:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             context.load_cert_chain(certificate.cert, certificate.key)
+            if client_ca:
+                context.verify_mode = ssl.CERT_REQUIRED
+                context.load_verify_locations(cafile=client_ca)
             self.httpd.socket = context.wrap_socket(self.httpd.socket, server_side=True)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/gtk/browser_keys.hpp"
+#include "shell/gtk/client_certificates.hpp"
 #include "shell/gtk/download_bar.hpp"
 #include "shell/gtk/downloads.hpp"
 #include "shell/gtk/error_pages.hpp"
@@ -342,6 +343,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     attach_download_bar(web_view, frame);
     attach_browser_keys(web_view, frame);
     attach_error_pages(web_view);
+    attach_client_certificates(web_view);
     auto* view = new WebKitView(web_view, content.get(), frame, bar);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
     gtk_widget_grab_focus(GTK_WIDGET(web_view));
