@@ -212,7 +212,7 @@ DownloadRow::DownloadRow(DownloadBar* bar, WebKitDownload* download)
   gtk_box_pack_end(GTK_BOX(m_row), m_actions, FALSE, FALSE, 0);
   g_object_set_data_full(G_OBJECT(m_row), kRowKey, this, [](gpointer self) { delete static_cast<DownloadRow*>(self); });
 
-  add_button(nullptr, "process-stop-symbolic", "Cancel", G_CALLBACK(+[](GtkButton*, gpointer row) {
+  add_button("_Cancel", nullptr, "Stop the download and remove what has arrived", G_CALLBACK(+[](GtkButton*, gpointer row) {
                assert_ui_thread();
                webkit_download_cancel(of(row)->download());
              }));
