@@ -61,10 +61,12 @@ void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 
 // The server's signals, listened to from the first notification on. Signals go to every
 // listener on the bus, so each is matched to a notification of ours by its id.
+// The connection is kept from then on: the shared bus connection closes with its last
+// reference, and a click on a notification would then go unheard.
 void listen_once(GDBusConnection* bus) {
-  static GDBusConnection* listening_on = nullptr;
-  if (listening_on == bus) return;
-  listening_on = bus;
+  static g_object_ptr<GDBusConnection> listening_on;
+  if (listening_on.get() == bus) return;
+  listening_on = g_object_ptr<GDBusConnection>::ref(bus);
   g_dbus_connection_signal_subscribe(bus, kName, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                      on_signal, nullptr, nullptr);
 }
