@@ -1,10 +1,13 @@
 """Downloads on Linux: saved into the user's download folder under a name that never replaces a
-file, written under a temporary name until complete, and nothing left behind when one breaks off."""
+file, written under a temporary name until complete, and nothing left behind when one breaks off;
+shown in a bar below the page, where a running one can be cancelled; a PDF is shown, not saved."""
 
 import os
+import subprocess
+import time
 import unittest
 
-from harness import E2ETestCase, wait_for
+from harness import E2ETestCase, run, wait_for
 from pages import page
 
 NOTES = bytes(range(256)) * 64  # 16 KiB
@@ -45,6 +48,53 @@ def breaks_off(handler):
     handler.wfile.flush()
     handler.close_connection = True
     handler.request.shutdown(2)
+
+
+def sends_slowly(handler):
+    """Promises ten megabytes and sends a kilobyte every 50 ms until the other side goes away."""
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Content-Disposition", 'attachment; filename="recording.bin"')
+    handler.send_header("Content-Length", str(10 * 1000 * 1000))
+    handler.end_headers()
+    try:
+        for _ in range(10 * 1000):
+            handler.wfile.write(b"r" * 1000)
+            handler.wfile.flush()
+            time.sleep(0.05)
+    except OSError:
+        pass
+    handler.close_connection = True
+
+
+def red_page_pdf():
+    """A one-page PDF that is one red rectangle, so a view that shows it is mostly red."""
+    content = b"1 0 0 rg 20 20 572 752 re f"
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << >> >>",
+        b"<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content),
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body)
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+def red_share(display, window):
+    """The share of the window's pixels that are plainly red."""
+    data = subprocess.run(["import", "-window", window.id, "-depth", "8", "rgb:-"], env=display.env,
+                          capture_output=True, check=True).stdout
+    pixels = len(data) // 3
+    red = sum(1 for i in range(0, pixels * 3, 3) if data[i] > 200 and data[i + 1] < 60 and data[i + 2] < 60)
+    return red / max(pixels, 1)
 
 
 class DownloadTest(E2ETestCase):
@@ -109,6 +159,96 @@ class DownloadTest(E2ETestCase):
         with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
         self.assertEqual([n for n in self.listing() if n.endswith(".part")], [])
+        program.kill()
+
+
+# Reports its viewport's height once loaded and whenever it changes (the download bar takes some
+# of it), and follows each new step the test names.
+MEASURING_PAGE = page("""<script>
+    let last = "";
+    const tell = () => report({height: window.innerHeight});
+    window.addEventListener("load", () => requestAnimationFrame(() => setTimeout(tell, 100)));
+    window.addEventListener("resize", tell);
+    setInterval(async () => {
+      const step = await fetch("/step", {cache: "no-store"}).then(r => r.text(), () => "");
+      if (step && step !== last) {
+        last = step;
+        const a = document.createElement("a");
+        a.href = step.split("#")[0];
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+      }
+    }, 100);
+    </script>""")
+
+
+class DownloadBarTest(E2ETestCase):
+    pages = {
+        "/": MEASURING_PAGE,
+        "/step": ("", "text/plain", {}),
+        "/recording.bin": sends_slowly,
+        "/course-notes.bin": attachment("course-notes.bin", NOTES),
+        "/handout.pdf": (red_page_pdf(), "application/pdf", {}),
+    }
+
+    def step(self, number, path):
+        self.server.pages["/step"] = (f"{path}#{number}", "text/plain", {})
+
+    def height(self, ok):
+        while True:
+            seen = self.server.next_report()["height"]
+            if ok(seen):
+                return seen
+
+    def listing(self):
+        return sorted(os.listdir(self.home))
+
+    def screenshot(self, window, name):
+        shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
+        if shots:
+            time.sleep(0.3)  # the last repaint, for the eye only
+            run("import", "-window", window.id, os.path.join(shots, name), env=self.display.env)
+
+    def click(self, window, x, y):
+        run("xdotool", "mousemove", "--window", window.id, str(x), str(y), "click", "1", env=self.display.env)
+
+    def test_the_bar_shows_downloads_cancels_them_and_a_pdf_is_shown_not_saved(self):
+        program = self.start()
+        window = self.main_window(program)
+        full = window.client_geometry()[3]
+        self.height(lambda h: h == full)
+
+        # A download takes a bar below the page, which is then shorter.
+        self.step(1, "/recording.bin")
+        wait_for(lambda: any(n.startswith(".recording.bin.") for n in self.listing()), what="the slow download")
+        with_bar = self.height(lambda h: h < full)
+        self.screenshot(window, "download-bar-running.png")
+
+        # Its Cancel button sits at the right end of the bar's only row: a click leaves nothing.
+        width = window.client_geometry()[2]
+        button = (width - 26, with_bar + (full - with_bar) // 2)
+        self.click(window, *button)
+        wait_for(lambda: not any("recording" in n for n in self.listing()), what="the cancelled download to go")
+        self.screenshot(window, "download-bar-cancelled.png")
+        # Where Cancel was, the finished row has its button to leave the list: the bar goes.
+        self.click(window, *button)
+        self.height(lambda h: h == full)
+
+        self.step(2, "/course-notes.bin")
+        wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
+        self.height(lambda h: h < full)
+        with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
+            self.assertEqual(f.read(), NOTES)
+        self.screenshot(window, "download-bar-done.png")
+
+        # A PDF opens in the view (the page is then mostly the document's red) and is not saved.
+        self.step(3, "/handout.pdf")
+        self.server.wait_for_request("/handout.pdf")
+        wait_for(lambda: red_share(self.display, window) > 0.2, what="the PDF to be shown")
+        self.screenshot(window, "pdf.png")
+        self.assertEqual([n for n in self.listing() if "handout" in n], [])
+        self.assertIsNone(program.process.poll())
         program.kill()
 
 

@@ -36,6 +36,8 @@ struct DownloadState {
   fs::path temporary;
   fs::path final;
   bool failed = false;
+  bool saved = false;
+  std::string problem;
 
   ~DownloadState() { reserved_names().erase(final); }
 };
@@ -99,7 +101,11 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   std::string pattern = (state->folder / ("." + state->final.filename().string() + ".XXXXXX.part")).string();
   const int fd = mkstemps(pattern.data(), 5);
   if (fd < 0) {
+    state->problem = std::string("cannot write in ") + state->folder.string() + ": " + std::strerror(errno);
     report("cannot save " + state->final.string() + ": " + std::strerror(errno));
+    auto* kept = state.release();
+    g_object_set_data_full(G_OBJECT(download), kStateKey, kept,
+                           [](gpointer data) { delete static_cast<DownloadState*>(data); });
     webkit_download_cancel(download);
     return TRUE;
   }
@@ -128,7 +134,10 @@ void on_finished(WebKitDownload* download, gpointer) {
   assert_ui_thread();
   DownloadState* state = state_of(download);
   if (state == nullptr || state->failed || state->temporary.empty()) return;
-  if (!move_into_place(*state)) {
+  if (move_into_place(*state)) {
+    state->saved = true;
+  } else {
+    state->problem = std::string("cannot move it into place: ") + std::strerror(errno);
     report("cannot move the download to " + state->final.string() + ": " + std::strerror(errno) +
            "; it is kept as " + state->temporary.string());
   }
@@ -142,6 +151,21 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }
 
 }  // namespace
+
+std::filesystem::path download_file(WebKitDownload* download) {
+  const DownloadState* state = state_of(download);
+  return state != nullptr ? state->final : std::filesystem::path();
+}
+
+bool download_saved(WebKitDownload* download) {
+  const DownloadState* state = state_of(download);
+  return state != nullptr && state->saved;
+}
+
+std::string download_problem(WebKitDownload* download) {
+  const DownloadState* state = state_of(download);
+  return state != nullptr ? state->problem : std::string();
+}
 
 void manage_downloads(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
