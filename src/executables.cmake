@@ -14,11 +14,14 @@ endif()
 
 # The program, and test builds of the very same program that differ only in the compiled-in LMS
 # URL: one opens a loopback server, one carries a URL that does not parse (to exercise the
-# start-up failure path).
+# start-up failure path). MOCK_CAPTURE_DEVICES: the engine's made-up camera and microphone, for
+# the end-to-end tests only.
 function(lindra_program target lms_url)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "MOCK_CAPTURE_DEVICES" "" "")
   add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${target} PRIVATE lindra_app lindra_shell)
   lindra_lms_url(${target} "${lms_url}")
+  lindra_capture_devices(${target} "${arg_MOCK_CAPTURE_DEVICES}")
   if(WIN32)
     # GUI subsystem, version 6.0: no console window opens.
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
@@ -32,7 +35,7 @@ lindra_program(tarvo-lindra-desktop "${LINDRA_LMS_URL}")
 if(LINDRA_BUILD_TESTS)
   # The end-to-end tests drive the Linux program only.
   if(NOT WIN32)
-    lindra_program(tarvo-lindra-desktop-e2e "${LINDRA_E2E_LMS_URL}")
+    lindra_program(tarvo-lindra-desktop-e2e "${LINDRA_E2E_LMS_URL}" MOCK_CAPTURE_DEVICES)
   endif()
   lindra_program(tarvo-lindra-desktop-badurl "https://bad host.invalid:99999/")
 endif()

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/capture_devices.hpp"
 #include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/client_certificates.hpp"
 #include "shell/gtk/download_bar.hpp"
@@ -168,6 +169,10 @@ class WebKitView final : public WebEngine {
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, wanted.swipe_navigation);
     webkit_settings_set_javascript_can_access_clipboard(settings, wanted.clipboard_read_without_asking);
     if (wanted.user_agent) webkit_settings_set_user_agent(settings, wanted.user_agent->c_str());
+    // Camera, microphone and calls: each use is asked of the user first (permission_prompts).
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+    webkit_settings_set_enable_webrtc(settings, TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings, config::kMockCaptureDevices);
     if (!wanted.default_context_menus) {
       g_signal_connect(m_view, "context-menu", G_CALLBACK(+[]() -> gboolean { return TRUE; }), nullptr);
     }
