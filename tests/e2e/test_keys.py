@@ -42,7 +42,7 @@ BODY = """
       return;
     }
     tell("key", {key: e.key, target: e.target.id || e.target.tagName});
-    if (e.target !== document.body) return;
+    if (e.target !== document.body || e.ctrlKey || e.altKey || e.metaKey) return;
     if (e.key === "n") location.href = "/second";
     if (e.key === "s") location.href = "/slow";
     if (e.key === "g") document.documentElement.requestFullscreen().catch((err) => tell("fullscreen-refused"));
@@ -106,11 +106,13 @@ class KeysTest(E2ETestCase):
         self.click_page()
         return program
 
+    # Keys go through XTEST to the focused window, as a keyboard's would: aimed at a window with
+    # --window, xdotool sends synthetic events, which the engine does not take as input.
     def key(self, *keys):
-        run("xdotool", "key", "--window", self.window.id, *keys, env=self.display.env)
+        run("xdotool", "key", *keys, env=self.display.env)
 
     def type(self, text):
-        run("xdotool", "type", "--window", self.window.id, text, env=self.display.env)
+        run("xdotool", "type", text, env=self.display.env)
 
     def at(self, dx, dy):
         x, y, _w, _h = self.window.client_geometry()
@@ -132,6 +134,18 @@ class KeysTest(E2ETestCase):
             if isinstance(seen, dict) and predicate(seen):
                 return seen
 
+    def expect_all(self, **predicates):
+        """Reports passing each of `predicates`, in whatever order the page sends them."""
+        left = dict(predicates)
+        seen = {}
+        while left:
+            report = self.expect(lambda r: any(p(r) for p in left.values()), " and ".join(left))
+            for name, predicate in list(left.items()):
+                if predicate(report):
+                    seen[name] = report
+                    del left[name]
+        return seen
+
     def shown(self, where):
         return self.expect(lambda r: r["what"] == "shown" and r["where"] == where, f"{where} shown")
 
@@ -149,6 +163,7 @@ class KeysTest(E2ETestCase):
     def screenshot(self, name):
         folder = os.environ.get("LINDRA_SCREENSHOT_DIR")
         if folder:
+            time.sleep(0.5)  # for the eye only: the bar's label follows the page's report
             run("import", "-window", "root", os.path.join(folder, name), env=self.display.env)
 
     # --- the tests ---------------------------------------------------------------------------
@@ -204,7 +219,7 @@ class KeysTest(E2ETestCase):
         self.screenshot("keys-print.png")
         dialog = next(w for w in self.windows() if w.id != self.window.id)
         run("xdotool", "windowactivate", "--sync", dialog.id, env=self.display.env)
-        run("xdotool", "key", "--window", dialog.id, "Escape", env=self.display.env)
+        self.key("Escape")
         wait_for(lambda: len(self.windows()) == 1, what="the print dialog to close")
 
         # Escape with nothing loading is the page's key; while a load goes on, it stops it.
@@ -244,21 +259,23 @@ class KeysTest(E2ETestCase):
             self.key(*keys)
             self.expect(lambda r: r["what"] == "selection" and r["in"] == match, f"{keys} to select {match}")
 
-        # Escape closes the bar and the focus is back in the text area.
+        # Escape closes the bar and the keys go to the page again, to the text area that had the
+        # focus (the engine's search left the page's selection on the match).
         self.key("Escape")
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "the bar to close")
-        self.type("z")
-        self.expect(lambda r: r["what"] == "typed" and r["value"] == "z")
+        self.assertEqual(self.sentinel("z")["target"], "notes")
 
         # F3 with the bar closed opens it again on the last text.
         self.click_page()
         self.key("F3")
-        self.expect(lambda r: r["what"] == "resized" and r["height"] == opened, "F3 to open the bar")
-        self.expect(lambda r: r["what"] == "selection" and r["text"].lower() == "quokka", "F3 to find")
+        self.expect_all(bar_open=lambda r: r["what"] == "resized" and r["height"] == opened,
+                        found=lambda r: r["what"] == "selection" and r["text"].lower() == "quokka")
 
         # A word the page does not hold.
         self.key("ctrl+f")
         self.type("wombat")
+        # A new text starts from the top of the page: the selection goes, and nothing is found.
+        self.expect(lambda r: r["what"] == "selection" and r["text"] == "", "the search for a missing word")
         self.screenshot("keys-find-none.png")
 
         # Full screen: the window fills the screen and the bar goes; Escape brings both back.
