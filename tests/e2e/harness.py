@@ -44,6 +44,30 @@ def run(*args, env=None, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
 
 
+def screen_capture(display):
+    """The whole screen as RGB bytes, row after row of display.width pixels."""
+    return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                          env=display.env, check=True, capture_output=True).stdout
+
+
+def screen_pixel(display, x, y):
+    offset = (y * display.width + x) * 3
+    return tuple(screen_capture(display)[offset:offset + 3])
+
+
+def red_pixels(display, x, y, width, height):
+    """How many pixels of the screen's rectangle are red, as the marks under misspelt words and an
+    error message's text are (anti-aliased: pink to dark red)."""
+    screen = screen_capture(display)
+    count = 0
+    for row in range(y, y + height):
+        line = screen[(row * display.width + x) * 3:(row * display.width + x + width) * 3]
+        count += sum(1 for i in range(0, len(line) - 2, 3)
+                     if line[i] > 150 and line[i + 1] < 150 and line[i + 2] < 150
+                     and line[i] - max(line[i + 1], line[i + 2]) > 80)
+    return count
+
+
 class Display:
     """Xvfb with openbox on a free display number."""
 

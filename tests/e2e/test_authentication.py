@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from harness import E2ETestCase, LmsServer, find_windows, run, wait_for
+from harness import E2ETestCase, LmsServer, find_windows, red_pixels, run, screen_pixel, wait_for
 from pages import page
 
 USER, PASSWORD = "student", "correct horse"
@@ -28,24 +28,6 @@ def basic_auth(handler):
     handler.send_header("Content-Length", str(len(body)))
     handler.end_headers()
     handler.wfile.write(body)
-
-
-def screen_pixel(display, x, y):
-    screen = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                            env=display.env, check=True, capture_output=True).stdout
-    offset = (y * display.width + x) * 3
-    return tuple(screen[offset:offset + 3])
-
-
-def red_pixels(display, x, y, width, height):
-    """How many pixels of the rectangle are red, as an error message's text is."""
-    screen = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                            env=display.env, check=True, capture_output=True).stdout
-    count = 0
-    for row in range(y, y + height):
-        line = screen[(row * display.width + x) * 3:(row * display.width + x + width) * 3]
-        count += sum(1 for i in range(0, len(line) - 2, 3) if line[i] > 150 and line[i + 1] < 100 and line[i + 2] < 100)
-    return count
 
 
 def key(display, *keys):

@@ -1,10 +1,9 @@
 """Spelling in text fields: a misspelt word typed into a field is marked, a correct one is not,
 even when the locale names no language (the English dictionary is the fallback)."""
 
-import subprocess
 import unittest
 
-from harness import E2ETestCase, run, wait_for
+from harness import E2ETestCase, red_pixels, run, wait_for
 from pages import page
 
 # Two fields side by side; the page reports where they are once laid out.
@@ -19,18 +18,6 @@ window.addEventListener("load", () => requestAnimationFrame(() => {
   report({wrong: box("wrong"), right: box("right")});
 }));
 </script>""")
-
-
-def red_pixels(display, x, y, width, height):
-    """How many red pixels (the marks under misspelt words, anti-aliased) the screen shows in the rectangle."""
-    screen = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                            env=display.env, check=True, capture_output=True).stdout
-    screen_width = display.width
-    count = 0
-    for row in range(y, y + height):
-        line = screen[(row * screen_width + x) * 3:(row * screen_width + x + width) * 3]
-        count += sum(1 for i in range(0, len(line) - 2, 3) if line[i] > 200 and line[i + 1] < 150 and line[i + 2] < 150)
-    return count
 
 
 class SpellingTest(E2ETestCase):
