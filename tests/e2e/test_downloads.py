@@ -131,7 +131,9 @@ class DownloadTest(E2ETestCase):
         wait_for(lambda: "course-notes (2).bin" in self.listing(), what="the second download")
         known = {"course-notes.bin", "course-notes (1).bin", "course-notes (2).bin"}
         self.step(3, "/sneaky.bin")
-        sneaky = wait_for(lambda: set(self.listing()) - known, what="a download whose name holds a path")
+        # Its hidden temporary file shows up first; the saved file is the one that is not hidden.
+        sneaky = wait_for(lambda: {n for n in self.listing() if not n.startswith(".")} - known,
+                          what="a download whose name holds a path")
         self.step(4, "/lecture.bin")
         wait_for(lambda: "lecture.bin failed" in program.stderr(), what="the broken download to fail")
 
