@@ -216,7 +216,10 @@ class PermissionPrompts {
     gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Allow", GTK_RESPONSE_ACCEPT);
     const std::string text = webhost::permission_prompt_text(next.kind, next.origin, next.detail);
     GtkWidget* label = gtk_label_new(text.c_str());
-    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    // One line: a wrapping label asks the bar for the height of its narrowest layout, which left
+    // an empty strip under the prompt. The origin comes first, so cutting the end keeps it.
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    gtk_widget_set_tooltip_text(label, text.c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0.0F);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), label);
     g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, gpointer data) {
