@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/gtk/glib_ptr.hpp"
 #include "shell/ui_thread.hpp"
+#include "url/url.hpp"
 #include "webhost/error_page.hpp"
 #include "webhost/retry_schedule.hpp"
 
@@ -70,13 +70,10 @@ std::string certificate_problem(GTlsCertificateFlags errors) {
 
 // The origin only: a full address can carry a session token in its query.
 std::string origin_of(const char* uri) {
-  const g_free_ptr scheme(g_uri_parse_scheme(uri));
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (parsed == nullptr) return scheme ? std::string(scheme.get()) + ":" : std::string("?");
-  std::string origin = std::string(g_uri_get_scheme(parsed)) + "://" + (g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "");
-  if (g_uri_get_port(parsed) > 0) origin += ":" + std::to_string(g_uri_get_port(parsed));
-  g_uri_unref(parsed);
-  return origin;
+  const auto url = url::Url::parse(uri != nullptr ? uri : "");
+  if (!url) return "?";
+  const url::Origin origin = url->origin();
+  return origin.opaque ? std::string(url->scheme()) + ":" : origin.serialize();
 }
 
 // The error pages of one view: shown in place of a page that failed to load, and the tries
@@ -91,6 +88,7 @@ class ErrorPages {
   void show(const char* uri, webhost::LoadFailure failure, const std::string& message) {
     std::fprintf(stderr, "lindra: cannot load %s (%s): %s\n", origin_of(uri).c_str(),
                  failure == webhost::LoadFailure::not_secure ? "not secure" : "unreachable", message.c_str());
+    watch_network();
     const std::string html = webhost::error_page_html(failure, uri, message);
     m_loading_error_page = true;
     // With the failed address as its base, the page stands in for it: a reload tries it again.
@@ -131,6 +129,21 @@ class ErrorPages {
     return G_SOURCE_REMOVE;
   }
 
+  // Connected with the first error page, not with the view: the system's network monitor may
+  // ask the network service over the bus when it is first made, which start-up need not wait for.
+  void watch_network() {
+    if (m_watching) return;
+    m_watching = true;
+    g_signal_connect_object(g_network_monitor_get_default(), "network-changed",
+                            G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer view) {
+                              assert_ui_thread();
+                              // Looked up anew: the view's pages go with the view.
+                              auto* pages = static_cast<ErrorPages*>(g_object_get_data(G_OBJECT(view), kPagesKey));
+                              if (pages != nullptr) pages->on_network_changed(available != FALSE);
+                            }),
+                            m_view, G_CONNECT_DEFAULT);
+  }
+
   void stop_timer() {
     if (m_timer != 0) g_source_remove(m_timer);
     m_timer = 0;
@@ -141,6 +154,7 @@ class ErrorPages {
   guint m_timer = 0;
   bool m_loading_error_page = false;  // our page is on its way; its commit is not the site's
   bool m_showing = false;
+  bool m_watching = false;
 };
 
 ErrorPages* pages_of(WebKitWebView* view) {
@@ -178,12 +192,6 @@ void attach_error_pages(WebKitWebView* web_view) {
                      if (event == WEBKIT_LOAD_COMMITTED) pages_of(view)->on_committed();
                    }),
                    nullptr);
-  g_signal_connect_object(g_network_monitor_get_default(), "network-changed",
-                          G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer view) {
-                            assert_ui_thread();
-                            pages_of(WEBKIT_WEB_VIEW(view))->on_network_changed(available != FALSE);
-                          }),
-                          web_view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace lindra::shell::gtk
