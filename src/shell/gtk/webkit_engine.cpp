@@ -404,8 +404,20 @@ class WebKitEnvironment final : public EngineEnvironment {
   }
 
   // Text fields are checked in the user's languages that have a dictionary (the engine skips the
-  // others), or in English when none has one.
+  // others), or in English when none has one. Loading a dictionary takes about 60 ms on the UI
+  // thread, so it waits until start-up is done: nobody has typed anything before then.
   static void check_spelling(WebKitWebContext* context) {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        +[](gpointer data) -> gboolean {
+          assert_ui_thread();
+          load_spelling(static_cast<WebKitWebContext*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(context), g_object_unref);
+  }
+
+  static void load_spelling(WebKitWebContext* context) {
     std::vector<std::string_view> names;
     for (const char* const* name = g_get_language_names(); *name != nullptr; ++name) names.emplace_back(*name);
     std::vector<std::string> languages = webhost::spelling_languages(names);
