@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from harness import E2ETestCase, LmsServer, find_windows, red_pixels, run, screen_pixel, wait_for
+from harness import E2ETestCase, LmsServer, find_windows, red_pixels, run, screen_capture, screen_pixel, wait_for
 from pages import page
 
 USER, PASSWORD = "student", "correct horse"
@@ -30,6 +30,17 @@ def basic_auth(handler):
     handler.wfile.write(body)
 
 
+def focus_ring_pixels(display, x, y, width, height):
+    """How many pixels of the rectangle have the colour of a focused field's ring."""
+    screen = screen_capture(display)
+    count = 0
+    for row in range(y, y + height):
+        line = screen[(row * display.width + x) * 3:(row * display.width + x + width) * 3]
+        count += sum(1 for i in range(0, len(line) - 2, 3)
+                     if abs(line[i] - 53) < 30 and abs(line[i + 1] - 132) < 30 and abs(line[i + 2] - 228) < 30)
+    return count
+
+
 def key(display, *keys):
     run("xdotool", "key", "--delay", "30", *keys, env=display.env)
 
@@ -44,10 +55,12 @@ class BasicAuthTest(E2ETestCase):
     def test_a_page_behind_basic_auth_can_be_signed_into(self):
         program = self.start()
         window = self.main_window(program)
-        x, y, _, _ = window.client_geometry()
+        x, y, width, height = window.client_geometry()
+        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env, check=False)
         # The engine's dialog dims the page behind it: the empty page's white turns grey.
         wait_for(lambda: screen_pixel(self.display, x + 20, y + 20)[0] < 200, what="the sign-in dialog")
-        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env, check=False)
+        # Typing goes to the name field once it shows the focus ring (only in the active window).
+        wait_for(lambda: focus_ring_pixels(self.display, x, y, width, height) > 40, what="the name field focused")
         type_text(self.display, USER)
         key(self.display, "Tab")
         type_text(self.display, PASSWORD)
