@@ -166,6 +166,10 @@ class LmsServer:
             def do_POST(self):
                 length = int(self.headers.get("Content-Length", "0"))
                 body = self.rfile.read(length)
+                if len(body) < length:
+                    # Cut off: a program killed while its page was reporting. No report at all.
+                    self.close_connection = True
+                    return
                 server.requests.append(("POST", self.path, dict(self.headers), time.monotonic()))
                 if self.path == "/report":
                     server.reports.put(json.loads(body or b"null"))
