@@ -21,6 +21,8 @@ struct WebContentHost::View {
   webhost::EventListeners listeners;
   bridge::UnansweredRequests<std::unique_ptr<SchemeResponder>> unanswered{kMaxUnansweredRequests,
                                                                          kMaxUnansweredBytes};
+  // Last, so it goes first: what it still holds (prompts, downloads) ends while the rest exists.
+  std::unique_ptr<browser::BrowserFeatures> browser;
 };
 
 namespace {
@@ -56,6 +58,13 @@ std::string_view drop_event(FileDrop::Kind kind) {
   return webhost::kDragLeaveEvent;
 }
 
+// Downloads go to the user's download folder, else the home folder.
+std::filesystem::path download_folder(const paths::FolderProvider& folders) {
+  if (auto folder = folders.user_folder(paths::UserFolder::download)) return *folder;
+  if (auto home = folders.user_folder(paths::UserFolder::home)) return *home;
+  return std::filesystem::current_path();
+}
+
 }  // namespace
 
 WebContentHost::WebContentHost(const app::AppContext& context, std::string bridge_key, EngineBackend& backend,
@@ -63,13 +72,15 @@ WebContentHost::WebContentHost(const app::AppContext& context, std::string bridg
                                bridge::WrongKeyLog::Clock clock)
     : m_context(context),
       m_backend(backend),
+      m_folder_provider(folders),
       m_form(backend.scheme_form()),
       m_folders(folders, context.config.identifier),
       m_classifier(frontend_url(context), m_form),
       m_lms_origin(frontend_url(context) != nullptr ? std::optional(frontend_url(context)->origin()) : std::nullopt),
       m_bridge(std::move(bridge_key), *context.authority,
                [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log),
-               std::move(clock)) {}
+               std::move(clock)),
+      m_download_files([&folders] { return download_folder(folders); }) {}
 
 WebContentHost::~WebContentHost() = default;
 
@@ -149,6 +160,10 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
   m_views.emplace(view.id, std::move(owned));
 
   WebEngine& engine = *view.engine;
+  if (browser::BrowserView* parts = engine.browser_view()) {
+    view.browser = std::make_unique<browser::BrowserFeatures>(
+        *parts, site_permissions_for(options, settings.incognito), m_download_files);
+  }
   auto steps = [&]() -> Result<void> {
     if (settings.dragDropEnabled) {
       if (auto ok = engine.take_file_drops(); !ok) return ok;
@@ -185,6 +200,7 @@ EngineEvents WebContentHost::events_for(View& view) {
   // A new document: the window says where it comes from unless it is the LMS website's own.
   events.load_started = [this, &view](std::string_view url) {
     assert_ui_thread();
+    if (view.browser) view.browser->page_committed(url);
     if (m_lms_origin) view.engine->show_origin_notice(webhost::origin_notice(url, *m_lms_origin));
     if (m_page_loads) m_page_loads(PageLoad::started, url);
   };
@@ -192,12 +208,14 @@ EngineEvents WebContentHost::events_for(View& view) {
     assert_ui_thread();
     if (m_page_loads) m_page_loads(PageLoad::finished, url);
   };
-  // No module refuses a navigation: the view follows every link and redirect, to any site.
+  // The view follows every link and redirect, to any site: the window is the LMS's, and where a
+  // page leads it is the page's business (the origin bar says where the user is).
   events.navigation_starting = [](std::string_view) {
     assert_ui_thread();
     return true;
   };
-  // No new-window handler: every request is handled by opening nothing.
+  // "_blank" links and window.open open nothing: the program has one window. Handled, so the
+  // engine opens nothing of its own either.
   events.new_window_requested = [](std::string_view) {
     assert_ui_thread();
     return true;
@@ -214,12 +232,69 @@ EngineEvents WebContentHost::events_for(View& view) {
     assert_ui_thread();
     on_file_drop(view, drop);
   };
+  add_browser_events(view, events);
   // Requests still held for the view end with it, as failed loads.
   events.gone = [this, id = view.id] {
     assert_ui_thread();
     m_views.erase(id);
   };
   return events;
+}
+
+browser::SitePermissionStore& WebContentHost::site_permissions_for(const EngineEnvironmentOptions& options,
+                                                                  bool incognito) {
+  const std::filesystem::path folder = options.profile_folder.value_or(std::filesystem::path());
+  auto& store = m_site_permissions[{folder, incognito}];
+  if (!store) {
+    // A private view forgets with its context; so does a view whose engine chose the folder.
+    std::optional<std::filesystem::path> kept;
+    if (!incognito && options.profile_folder) kept = options.profile_folder;
+    store = std::make_unique<browser::SitePermissionStore>(std::move(kept));
+    if (auto loaded = store->load(); !loaded) browser::stderr_log("permissions")(loaded.error().message);
+  }
+  return *store;
+}
+
+void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
+  if (!view.browser) return;
+  browser::BrowserFeatures& features = *view.browser;
+  events.permission_requested = [&features](browser::PermissionRequest request,
+                                            std::unique_ptr<browser::PermissionResponder> responder) {
+    assert_ui_thread();
+    features.permission_requested(std::move(request), std::move(responder));
+  };
+  events.permission_queried = [&features](browser::SitePermissionKind kind, std::string_view page_url) {
+    assert_ui_thread();
+    return features.permission_queried(kind, page_url);
+  };
+  events.download_started = [&features](std::shared_ptr<browser::EngineDownload> download) {
+    assert_ui_thread();
+    features.download_started(std::move(download));
+  };
+  events.load_failed = [&features](const browser::LoadFailureReport& report) {
+    assert_ui_thread();
+    features.load_failed(report);
+  };
+  events.network_changed = [&features](bool available) {
+    assert_ui_thread();
+    features.network_changed(available);
+  };
+  events.key_pressed = [&features](browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state) {
+    assert_ui_thread();
+    return features.key_pressed(chord, stage, state);
+  };
+  events.button_pressed = [&features](unsigned button) {
+    assert_ui_thread();
+    return features.button_pressed(button);
+  };
+  events.full_screen_changed = [&features](bool entered) {
+    assert_ui_thread();
+    features.full_screen_changed(entered);
+  };
+  events.context_menu = [&features](std::string_view page_url) {
+    assert_ui_thread();
+    return features.context_menu(page_url);
+  };
 }
 
 void WebContentHost::on_scheme_request(View& view, SchemeRequest request, std::unique_ptr<SchemeResponder> responder) {

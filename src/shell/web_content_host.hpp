@@ -12,6 +12,9 @@
 
 #include "app/app_context.hpp"
 #include "base/error.hpp"
+#include "browser/browser_features.hpp"
+#include "browser/download_files.hpp"
+#include "browser/site_permission_store.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/unanswered_requests.hpp"
 #include "config/window_settings.hpp"
@@ -27,8 +30,9 @@ namespace lindra::shell {
 // creation sequence (start address, profile folder, engine switches, one engine environment per
 // profile folder, the view, file drops, settings, events, page scripts, private schemes, first
 // navigation) over the engine boundary, and answers what the engine reports: scheme requests,
-// posted messages, new-window and close requests, file drops. It knows no engine and no
-// toolkit. Lives as long as the process; everything runs on the UI thread.
+// posted messages, new-window and close requests, file drops; where the engine leaves a
+// browser's parts to the program, the view gets the browser features too. It knows no engine and
+// no toolkit. Lives as long as the process; everything runs on the UI thread.
 class WebContentHost {
  public:
   // Requests with the wrong bridge key get no answer; a web view keeps this many of them
@@ -70,9 +74,12 @@ class WebContentHost {
                        std::size_t unread_body_bytes);
   void on_web_message(View& view, WebMessage message, std::unique_ptr<MessageReplier> replier);
   void on_file_drop(View& view, const FileDrop& drop);
+  browser::SitePermissionStore& site_permissions_for(const EngineEnvironmentOptions& options, bool incognito);
+  void add_browser_events(View& view, EngineEvents& events);
 
   const app::AppContext& m_context;
   EngineBackend& m_backend;
+  const paths::FolderProvider& m_folder_provider;
   webhost::SchemeForm m_form;
   paths::PathResolver m_folders;
   webhost::OriginClassifier m_classifier;
@@ -82,6 +89,10 @@ class WebContentHost {
   // The web context registry: one environment per profile folder ("" when the engine chooses).
   std::mutex m_environments_lock;
   std::map<std::filesystem::path, std::shared_ptr<EngineEnvironment>> m_environments;
+  // What the browser features of all views share: the answers to permission prompts per profile
+  // folder (and apart for private views, in memory), and the names of running downloads.
+  std::map<std::pair<std::filesystem::path, bool>, std::unique_ptr<browser::SitePermissionStore>> m_site_permissions;
+  browser::DownloadFiles m_download_files;
   std::uint64_t m_last_view_id = 0;
   std::map<std::uint64_t, std::unique_ptr<View>> m_views;
 };

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "browser/browser_view.hpp"
+#include "browser/engine_requests.hpp"
 #include "bridge/http_message.hpp"
 #include "bridge/message_reply.hpp"
 #include "config/window_settings.hpp"
@@ -122,6 +124,27 @@ struct EngineEvents {
   std::function<void(WebMessage message, std::unique_ptr<MessageReplier> replier)> web_message;
   std::function<void(SchemeRequest request, std::unique_ptr<SchemeResponder> responder)> scheme_request;
   std::function<void(const FileDrop& drop)> file_drop;
+
+  // What the engine leaves a browser's parts to the program for. Raised only by a view that has
+  // a browser_view(); an engine that draws its own prompts, downloads and error pages (WebView2)
+  // raises none of them.
+  std::function<void(browser::PermissionRequest request, std::unique_ptr<browser::PermissionResponder> responder)>
+      permission_requested;
+  // navigator.permissions.query(); none: the engine's own answer.
+  std::function<std::optional<browser::SitePermissionAnswer>(browser::SitePermissionKind kind,
+                                                             std::string_view page_url)>
+      permission_queried;
+  std::function<void(std::shared_ptr<browser::EngineDownload> download)> download_started;
+  // The top document could not be loaded (loads that were superseded are not reported).
+  std::function<void(const browser::LoadFailureReport& report)> load_failed;
+  // The system's network came or went (only once the view was asked to watch it).
+  std::function<void(bool available)> network_changed;
+  // A key or mouse button: before the page sees it, or once the page left it; true takes it.
+  std::function<bool(browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state)> key_pressed;
+  std::function<bool(unsigned button)> button_pressed;
+  std::function<void(bool entered)> full_screen_changed;
+  // Entries to add at the end of the page's context menu.
+  std::function<std::vector<browser::MenuItem>(std::string_view page_url)> context_menu;
   // The view is gone (destroyed by the host, by its window, or by the engine). Nothing of the
   // view may be called afterwards; this is the last event.
   std::function<void()> gone;
@@ -151,6 +174,10 @@ class WebEngine {
   // hides it (none). The platform's window side draws it; an engine that is only the drawing
   // inside such a window (WebView2 inside the Win32 child window) has nothing to do here.
   virtual void show_origin_notice(const std::optional<webhost::OriginNotice>& /*notice*/) {}
+
+  // The browser's parts around the view, where the program draws them (the engine leaves them
+  // to it); none where the engine has its own.
+  virtual browser::BrowserView* browser_view() { return nullptr; }
 
   // Housekeeping of the window that holds the view (the Win32 child window calls these).
   virtual void set_bounds(PixelRect client) = 0;

@@ -83,4 +83,12 @@ bool Origin::same_origin(const Origin& other) const {
   return scheme == other.scheme && host == other.host && port == other.port;
 }
 
+std::optional<Origin> web_origin(std::string_view page_url) {
+  auto page = Url::parse(page_url);
+  if (!page || (page->scheme() != "http" && page->scheme() != "https")) return std::nullopt;
+  Origin origin = page->origin();
+  if (origin.opaque) return std::nullopt;
+  return origin;
+}
+
 }  // namespace lindra::url

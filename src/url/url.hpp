@@ -88,4 +88,9 @@ class Url {
   bool m_opaque_path = false;
 };
 
+// The web origin of a page at `page_url`: that of an http or https address; none for anything
+// else (about:, data:, blob:, the program's own schemes, an address that does not parse). The one
+// place that decides which pages count as a site of the web.
+std::optional<Origin> web_origin(std::string_view page_url);
+
 }  // namespace lindra::url

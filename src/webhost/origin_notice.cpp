@@ -3,13 +3,10 @@
 namespace lindra::webhost {
 
 std::optional<OriginNotice> origin_notice(std::string_view page_url, const url::Origin& lms) {
-  auto page = url::Url::parse(page_url);
-  if (!page) return OriginNotice{std::string(page_url), false};
-  const std::string_view scheme = page->scheme();
-  if (scheme != "http" && scheme != "https") return std::nullopt;
-  const url::Origin origin = page->origin();
-  if (origin.same_origin(lms)) return std::nullopt;
-  return OriginNotice{origin.serialize(), scheme == "https"};
+  if (!url::Url::parse(page_url)) return OriginNotice{std::string(page_url), false};
+  const auto origin = url::web_origin(page_url);
+  if (!origin || origin->same_origin(lms)) return std::nullopt;
+  return OriginNotice{origin->serialize(), origin->scheme == "https"};
 }
 
 std::string origin_notice_text(const OriginNotice& notice) {

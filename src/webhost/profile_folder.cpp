@@ -1,6 +1,7 @@
 #include "webhost/profile_folder.hpp"
 
 #include "paths/base_folder.hpp"
+#include "paths/private_folder.hpp"
 
 namespace lindra::webhost {
 
@@ -15,7 +16,7 @@ Result<std::optional<fs::path>> resolve_profile_folder(const config::WindowSetti
     if (!resolved) return std::optional<fs::path>{};
     folder = std::move(*resolved);
   }
-  if (auto created = create_private_folder(*folder); !created) return std::unexpected(created.error());
+  if (auto created = paths::create_private_folder(*folder); !created) return std::unexpected(created.error());
   return folder;
 }
 

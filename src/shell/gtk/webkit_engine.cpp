@@ -9,21 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "browser/spelling_languages.hpp"
 #include "config/capture_devices.hpp"
-#include "shell/gtk/browser_keys.hpp"
 #include "shell/gtk/client_certificates.hpp"
-#include "shell/gtk/download_bar.hpp"
-#include "shell/gtk/downloads.hpp"
-#include "shell/gtk/error_pages.hpp"
 #include "shell/gtk/file_drops.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/origin_bar.hpp"
-#include "shell/gtk/permission_prompts.hpp"
 #include "shell/gtk/sandbox_check.hpp"
 #include "shell/gtk/scheme_response.hpp"
+#include "shell/gtk/webkit_browser_events.hpp"
+#include "shell/gtk/webkit_browser_view.hpp"
+#include "shell/gtk/webkit_view_events.hpp"
 #include "shell/ui_thread.hpp"
-#include "webhost/spelling_languages.hpp"
 #include "webhost_scripts.hpp"
 
 namespace lindra::shell::gtk {
@@ -143,8 +141,13 @@ std::string posted_text(JSCValue* value) {
 // widget is destroyed, right after raising `gone`.
 class WebKitView final : public WebEngine {
  public:
-  WebKitView(WebKitWebView* web_view, WebKitUserContentManager* content, GtkWidget* frame, GtkWidget* origin_bar)
-      : m_view(web_view), m_content(content), m_frame(frame), m_origin_bar(origin_bar) {
+  WebKitView(WebKitWebView* web_view, WebKitUserContentManager* content, GtkWidget* frame, GtkWidget* origin_bar,
+             GtkWidget* prompt_area)
+      : m_view(web_view),
+        m_content(content),
+        m_frame(frame),
+        m_origin_bar(origin_bar),
+        m_browser(std::make_unique<WebKitBrowserView>(web_view, frame, prompt_area)) {
     g_object_set_data_full(G_OBJECT(m_view), kViewKey, this, [](gpointer self) {
       delete static_cast<WebKitView*>(self);
     });
@@ -288,6 +291,9 @@ class WebKitView final : public WebEngine {
     show_origin_bar(m_origin_bar, notice);
   }
 
+  browser::BrowserView* browser_view() override { return m_browser.get(); }
+  const EngineEvents& events() const { return m_events; }
+
   // GTK sizes, moves and focuses the widget with its window.
   void set_bounds(PixelRect) override {}
   void notify_parent_moved() override {}
@@ -314,6 +320,7 @@ class WebKitView final : public WebEngine {
   WebKitUserContentManager* m_content;  // the view holds it
   GtkWidget* m_frame;       // the box in the window that holds the bar and the view
   GtkWidget* m_origin_bar;
+  std::unique_ptr<WebKitBrowserView> m_browser;
   EngineEvents m_events;
   bool m_connected = false;
   std::set<std::string, std::less<>> m_schemes;
@@ -343,13 +350,12 @@ class WebKitEnvironment final : public EngineEnvironment {
     GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* bar = make_origin_bar();
     gtk_box_pack_start(GTK_BOX(frame), bar, FALSE, FALSE, 0);
-    attach_permission_prompts(web_view, frame);
+    GtkWidget* prompt_area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(frame), prompt_area, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(frame), GTK_WIDGET(web_view), TRUE, TRUE, 0);
-    attach_download_bar(web_view, frame);
-    attach_browser_keys(web_view, frame);
-    attach_error_pages(web_view);
+    raise_browser_events(web_view, frame);
     attach_client_certificates(web_view);
-    auto* view = new WebKitView(web_view, content.get(), frame, bar);  // owned by the web view from here on
+    auto* view = new WebKitView(web_view, content.get(), frame, bar, prompt_area);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
     gtk_widget_grab_focus(GTK_WIDGET(web_view));
     return view;
@@ -371,22 +377,18 @@ class WebKitEnvironment final : public EngineEnvironment {
     } else {
       data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, nullptr));
     }
-    m_persistent = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(data), m_options.profile_folder);
+    m_persistent = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(data));
     return m_persistent.get();
   }
 
   WebKitWebContext* ephemeral_context() {
     if (!m_ephemeral) {
-      m_ephemeral = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral()),
-                                 std::nullopt);
+      m_ephemeral = make_context(g_object_ptr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral()));
     }
     return m_ephemeral.get();
   }
 
-  // `data_folder`: where the context keeps what it remembers (permission answers); none for a
-  // private context, which forgets everything when it goes.
-  g_object_ptr<WebKitWebContext> make_context(const g_object_ptr<WebKitWebsiteDataManager>& data,
-                                              const std::optional<std::filesystem::path>& data_folder) {
+  g_object_ptr<WebKitWebContext> make_context(const g_object_ptr<WebKitWebsiteDataManager>& data) {
     if (m_options.proxy_server) {
       WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(m_options.proxy_server->c_str(), nullptr);
       webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
@@ -398,8 +400,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     register_schemes(context.get());
     check_spelling(context.get());
-    manage_downloads(context.get());
-    manage_permissions(context.get(), data_folder);
+    raise_download_events(context.get());
     return context;
   }
 
@@ -420,7 +421,7 @@ class WebKitEnvironment final : public EngineEnvironment {
   static void load_spelling(WebKitWebContext* context) {
     std::vector<std::string_view> names;
     for (const char* const* name = g_get_language_names(); *name != nullptr; ++name) names.emplace_back(*name);
-    std::vector<std::string> languages = webhost::spelling_languages(names);
+    std::vector<std::string> languages = browser::spelling_languages(names);
     const auto apply = [context](const std::vector<std::string>& wanted) {
       std::vector<const char*> list;
       for (const auto& language : wanted) list.push_back(language.c_str());
@@ -430,7 +431,7 @@ class WebKitEnvironment final : public EngineEnvironment {
       return loaded != nullptr && *loaded != nullptr;
     };
     webkit_web_context_set_spell_checking_enabled(context, TRUE);
-    if (!apply(languages)) apply({std::string(webhost::kFallbackSpellingLanguage)});
+    if (!apply(languages)) apply({std::string(browser::kFallbackSpellingLanguage)});
   }
 
   // Both private schemes are served by the host: secure (pages over https may use them) and open
@@ -493,6 +494,12 @@ class WebKitBackend final : public EngineBackend {
 };
 
 }  // namespace
+
+const EngineEvents& engine_events_of(WebKitWebView* web_view) {
+  static const EngineEvents kNone;
+  const WebKitView* view = view_of(web_view);
+  return view != nullptr ? view->events() : kNone;
+}
 
 std::unique_ptr<EngineBackend> make_webkit_backend() { return std::make_unique<WebKitBackend>(); }
 

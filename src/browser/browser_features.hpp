@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "browser/browser_view.hpp"
+#include "browser/download_files.hpp"
+#include "browser/download_list.hpp"
+#include "browser/engine_requests.hpp"
+#include "browser/error_pages.hpp"
+#include "browser/key_commands.hpp"
+#include "browser/permission_prompts.hpp"
+#include "browser/site_permission_store.hpp"
+
+namespace lindra::browser {
+
+// What the program adds around one web view where the engine leaves a browser's parts to it:
+// permission prompts, the download bar, error pages, browser keys and full screen. It hears the
+// engine's requests (through the host, which owns it with the view) and drives the view's bars
+// and page through BrowserView; it decides, the adapter draws.
+// Where each feature writes its lines.
+struct BrowserLogs {
+  LogSink permissions = stderr_log("permissions");
+  LogSink downloads = stderr_log("downloads");
+  LogSink loads = stderr_log("pages");
+};
+
+class BrowserFeatures {
+ public:
+  // `permissions` is the store of the view's profile and `downloads` the process's download
+  // files; both outlive this.
+  BrowserFeatures(BrowserView& view, SitePermissionStore& permissions, DownloadFiles& downloads, BrowserLogs logs = {});
+  BrowserFeatures(const BrowserFeatures&) = delete;
+  BrowserFeatures& operator=(const BrowserFeatures&) = delete;
+
+  // A new document in the view.
+  void page_committed(std::string_view url);
+  void permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
+  std::optional<SitePermissionAnswer> permission_queried(SitePermissionKind kind, std::string_view page_url) const;
+  void download_started(std::shared_ptr<EngineDownload> download);
+  void load_failed(const LoadFailureReport& report);
+  void network_changed(bool available);
+  // A key at `stage`; true when the program took it.
+  bool key_pressed(KeyChord chord, KeyStage stage, KeyState state);
+  bool button_pressed(unsigned button);
+  void full_screen_changed(bool entered);
+  // What the features add to the page's context menu, at the end.
+  std::vector<MenuItem> context_menu(std::string_view page_url);
+
+  bool full_screen() const { return m_full_screen; }
+
+ private:
+  bool run(KeyCommand command);
+
+  BrowserView& m_view;
+  PermissionPrompts m_prompts;
+  DownloadList m_downloads;
+  ErrorPages m_errors;
+  bool m_full_screen = false;
+};
+
+}  // namespace lindra::browser

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace lindra::browser {
+
+// What the user answered a permission prompt with. Dismissed: the prompt's close button, which
+// refuses this once and keeps nothing.
+enum class PromptChoice { allow, block, dismiss };
+
+// What a download row offers.
+enum class DownloadAction { cancel, open, show_in_folder, remove };
+
+// One row of the download bar, as it is to be drawn.
+struct DownloadRowView {
+  std::string name;      // empty until the engine names the file
+  std::string status;    // "1.2 MB of 3.0 MB", "Done — 3.0 MB", "Failed — reason", "Cancelled"
+  std::optional<double> progress;  // 0..1 while running with a known size; none: no bar, or pulsing
+  bool running = false;  // a bar (pulsing when progress is unknown)
+  bool failed = false;   // the status is drawn as an error
+  std::vector<DownloadAction> actions;  // buttons, in this order
+};
+
+using TimerId = std::uint64_t;
+
+// The web view and the window parts around it, as the browser features drive them: the engine
+// side (reload, show this page), the bars and dialogs (show this prompt, update this row), and
+// the toolkit's timers. The Linux adapter implements it for a WebKitGTK view in its frame; the
+// features own no widget and call no toolkit. Everything runs on the UI thread.
+class BrowserView {
+ public:
+  virtual ~BrowserView() = default;
+
+  // --- the page
+  virtual std::string page_url() const = 0;
+  virtual void reload() = 0;
+  virtual void reload_bypassing_cache() = 0;
+  virtual void go_back() = 0;     // nothing where there is no page to go back to
+  virtual void go_forward() = 0;
+  virtual void stop_loading() = 0;
+  virtual void print() = 0;       // the print dialog over the window
+  // Shows `html` in place of the page at `url`, which it stands in for: a reload loads `url`.
+  virtual void show_error_page(const std::string& html, const std::string& url) = 0;
+  // The engine's record of which origins may show notifications, for pages loaded from now on.
+  virtual void set_notification_permissions(const std::vector<std::string>& allowed,
+                                            const std::vector<std::string>& blocked) = 0;
+  // From now on the adapter raises network_changed when the system's network comes or goes.
+  virtual void watch_network() = 0;
+
+  // --- the bars and dialogs
+  virtual void open_find_bar() = 0;
+  virtual void find_next() = 0;
+  virtual void find_previous() = 0;
+  // One prompt at a time, above the page; `answered` is called at most once, for a choice of the
+  // user's. Closing it from here calls nothing.
+  virtual void show_permission_prompt(const std::string& text, std::function<void(PromptChoice)> answered) = 0;
+  virtual void close_permission_prompt() = 0;
+  // Adds the row `id` (newest on top) or redraws it. `act` is called for its buttons.
+  virtual void show_download_row(std::uint64_t id, const DownloadRowView& row,
+                                 std::function<void(DownloadAction)> act) = 0;
+  virtual void remove_download_row(std::uint64_t id) = 0;
+  // Every bar around the page hidden (the page alone on the screen), or back as it was.
+  virtual void set_bars_hidden(bool hidden) = 0;
+  // Whether the user is looking at the window, and a notification on the desktop for when not.
+  virtual bool window_active() const = 0;
+  virtual void notify_desktop(const std::string& title, const std::string& body, const std::string& icon) = 0;
+  // Hands a saved file to the desktop: the program for its type, or its folder with it selected.
+  virtual Result<void> open_file(const std::filesystem::path& file) = 0;
+  virtual void show_in_folder(const std::filesystem::path& file) = 0;
+
+  // --- timers
+  virtual TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) = 0;
+  virtual void cancel_timer(TimerId id) = 0;
+};
+
+}  // namespace lindra::browser

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "browser/key_commands.hpp"
+#include "browser/site_permission_kinds.hpp"
+#include "browser/error_page.hpp"
+
+// What a browser engine asks of the program that a browser would answer with its own parts: a
+// permission, where to save a download, what to show for a page that failed, a key the page left.
+// The engine adapter raises these (as engine events) and the browser features decide; an engine
+// that draws these parts itself raises none of them.
+namespace lindra::browser {
+
+// A page asks for a permission. `page_url` is the address of the document the engine names as
+// asking (on engines that name none, the view's page).
+struct PermissionRequest {
+  SitePermissionKind kind = SitePermissionKind::other;
+  std::string page_url;
+  std::string detail;  // the key system of protected content, the site asking for its data
+};
+
+// Settles one permission request, once. Destroying it unsettled refuses the request.
+class PermissionResponder {
+ public:
+  virtual ~PermissionResponder() = default;
+  virtual void settle(SitePermissionAnswer answer) = 0;
+};
+
+// How a download ended, when it did not complete.
+struct DownloadFailure {
+  bool cancelled = false;  // by the user or the program: not worth telling as a failure
+  std::string message;     // the engine's words, for the row and the log
+};
+
+// What a download reports, in this order: where to save it (once), progress (any number of
+// times), then exactly one of finished or failed.
+struct DownloadEvents {
+  std::function<void(std::string suggested_name)> destination_wanted;
+  std::function<void(std::uint64_t received, std::uint64_t expected)> progress;  // expected 0: unknown
+  std::function<void()> finished;
+  std::function<void(const DownloadFailure& failure)> failed;
+};
+
+// One download in the engine. Lives until the engine is done with it; calls after that do nothing.
+class EngineDownload {
+ public:
+  virtual ~EngineDownload() = default;
+  // Events go to the latest set; the first ones may arrive only after this call.
+  virtual void set_events(DownloadEvents events) = 0;
+  // Writes the download into `file`, which exists already (made empty by the program) and may be
+  // written over. Only from destination_wanted.
+  virtual void save_to(const std::filesystem::path& file) = 0;
+  virtual void cancel() = 0;
+  // The name the server suggests, once the response has arrived; empty before.
+  virtual std::string suggested_name() const = 0;
+};
+
+// A load of the top document that failed. Loads that something else took the place of (a new
+// navigation, a stop, a download) are not reported.
+struct LoadFailureReport {
+  std::string url;
+  LoadFailure failure = LoadFailure::other;
+  std::string message;  // the engine's words, or the certificate's problems in plain words
+};
+
+// An entry a feature adds to the page's context menu.
+struct MenuItem {
+  std::string label;
+  bool enabled = true;
+  std::function<void()> activate;
+};
+
+}  // namespace lindra::browser

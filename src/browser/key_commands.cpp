@@ -1,0 +1,77 @@
+#include "browser/key_commands.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <span>
+#include <string>
+
+namespace lindra::browser {
+namespace {
+
+struct Binding {
+  std::string_view key;
+  unsigned modifiers;
+  KeyCommand command;
+};
+
+// Chords the page gets first: each runs only when the page did not keep the key.
+constexpr Binding kAfterPage[] = {
+    {"F5", 0, KeyCommand::reload},
+    {"r", kControl, KeyCommand::reload},
+    {"F5", kControl, KeyCommand::reload_bypassing_cache},
+    {"F5", kShift, KeyCommand::reload_bypassing_cache},
+    {"r", kControl | kShift, KeyCommand::reload_bypassing_cache},
+    {"f", kControl, KeyCommand::find},
+    {"F3", 0, KeyCommand::find_next},
+    {"F3", kShift, KeyCommand::find_previous},
+    {"p", kControl, KeyCommand::print},
+    {"Escape", 0, KeyCommand::stop},
+};
+
+// Chords the engine keeps when the page leaves them (arrow keys): taken before the page.
+constexpr Binding kBeforePage[] = {
+    {"Left", kAlt, KeyCommand::back},
+    {"Right", kAlt, KeyCommand::forward},
+};
+
+// A single letter in lower case; any other key name as it is ("F5" stays "F5").
+std::string normal_key(std::string_view key) {
+  std::string name(key);
+  if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+KeyCommand find_binding(std::span<const Binding> table, const std::string& key, unsigned modifiers) {
+  const auto found = std::ranges::find_if(table, [&](const Binding& b) { return b.key == key && b.modifiers == modifiers; });
+  return found != table.end() ? found->command : KeyCommand::none;
+}
+
+}  // namespace
+
+KeyCommand key_command(KeyChord chord, KeyStage stage, KeyState state) {
+  const std::string key = normal_key(chord.key);
+  const unsigned modifiers = chord.modifiers & (kShift | kControl | kAlt | kSuper);
+  // The arrow chords count at either stage: the engine never hands them back, but a widget of
+  // the window's own (the find bar's entry) does.
+  if (const KeyCommand early = find_binding(kBeforePage, key, modifiers); early != KeyCommand::none) {
+    return state.in_text_field ? KeyCommand::none : early;
+  }
+  if (stage == KeyStage::before_page) return KeyCommand::none;
+  const KeyCommand command = find_binding(kAfterPage, key, modifiers);
+  // Escape is the page's own key unless there is a load to stop.
+  if (command == KeyCommand::stop && !state.loading) return KeyCommand::none;
+  return command;
+}
+
+KeyCommand button_command(unsigned button) {
+  switch (button) {
+    case 8:
+      return KeyCommand::back;
+    case 9:
+      return KeyCommand::forward;
+    default:
+      return KeyCommand::none;
+  }
+}
+
+}  // namespace lindra::browser

@@ -1,0 +1,111 @@
+#include "browser/permission_prompts.hpp"
+
+#include <utility>
+
+namespace lindra::browser {
+
+namespace {
+
+constexpr char kForgetLabel[] = "Forget Site Permissions";
+
+// The kinds whose answers are kept, and so can be forgotten.
+constexpr SitePermissionKind kRememberedKinds[] = {SitePermissionKind::camera, SitePermissionKind::microphone,
+                                                   SitePermissionKind::notifications, SitePermissionKind::geolocation,
+                                                   SitePermissionKind::media_key_system};
+
+}  // namespace
+
+PermissionPrompts::PermissionPrompts(BrowserView& view, SitePermissionStore& store, LogSink log)
+    : m_view(view), m_store(store), m_log(std::move(log)) {}
+
+PermissionPrompts::~PermissionPrompts() {
+  // The responders refuse as they go.
+  m_queue.clear();
+}
+
+void PermissionPrompts::request(PermissionRequest request, std::unique_ptr<PermissionResponder> responder) {
+  // The page's origin, as the user sees it in the window: the origin the prompt names is the
+  // origin whose answer is kept.
+  const auto origin = permission_origin(request.page_url);
+  if (const auto settled = m_store.settled_answer(origin, request.kind)) {
+    responder->settle(*settled);
+    return;
+  }
+  m_queue.push_back({std::move(responder), request.kind, *origin, std::move(request.detail)});
+  show_next();
+}
+
+std::optional<SitePermissionAnswer> PermissionPrompts::query(SitePermissionKind kind, std::string_view page_url) const {
+  return m_store.settled_answer(permission_origin(page_url), kind);
+}
+
+void PermissionPrompts::page_changed() { refuse_all(); }
+
+std::optional<MenuItem> PermissionPrompts::forget_item(std::string_view page_url) {
+  const auto origin = permission_origin(page_url);
+  if (!origin) return std::nullopt;
+  bool known = false;
+  for (const auto kind : kRememberedKinds) known = known || m_store.remembered(*origin, kind).has_value();
+  return MenuItem{kForgetLabel, known, [this, origin = *origin] {
+                    if (auto done = m_store.forget(origin); !done) m_log(done.error().message);
+                    tell_engine_about_notifications();
+                  }};
+}
+
+void PermissionPrompts::tell_engine_about_notifications() {
+  m_view.set_notification_permissions(
+      m_store.origins_with(SitePermissionKind::notifications, SitePermissionAnswer::allow),
+      m_store.origins_with(SitePermissionKind::notifications, SitePermissionAnswer::block));
+}
+
+void PermissionPrompts::show_next() {
+  if (m_showing) return;
+  // An answer given to an earlier prompt may settle the requests behind it.
+  while (!m_queue.empty()) {
+    const Pending& next = m_queue.front();
+    const auto settled = m_store.settled_answer(next.origin, next.kind);
+    if (!settled) break;
+    auto responder = std::move(m_queue.front().responder);
+    m_queue.pop_front();
+    responder->settle(*settled);
+  }
+  if (m_queue.empty()) return;
+  const Pending& next = m_queue.front();
+  m_showing = true;
+  const std::uint64_t prompt = ++m_prompt;
+  m_view.show_permission_prompt(permission_prompt_text(next.kind, next.origin, next.detail),
+                                [this, prompt](PromptChoice choice) {
+                                  if (prompt == m_prompt && m_showing) answer(choice);
+                                });
+}
+
+// Allow and Block are remembered where the kind is; dismissing the prompt refuses this once.
+void PermissionPrompts::answer(PromptChoice choice) {
+  Pending pending = std::move(m_queue.front());
+  m_queue.pop_front();
+  m_showing = false;
+  m_view.close_permission_prompt();
+  const SitePermissionAnswer answer = choice == PromptChoice::allow ? SitePermissionAnswer::allow
+                                                                    : SitePermissionAnswer::block;
+  if (choice != PromptChoice::dismiss) remember(pending.origin, pending.kind, answer);
+  pending.responder->settle(answer);
+  show_next();
+}
+
+void PermissionPrompts::refuse_all() {
+  if (m_showing) {
+    m_showing = false;
+    ++m_prompt;
+    m_view.close_permission_prompt();
+  }
+  for (auto queue = std::exchange(m_queue, {}); auto& pending : queue) {
+    pending.responder->settle(SitePermissionAnswer::block);
+  }
+}
+
+void PermissionPrompts::remember(const std::string& origin, SitePermissionKind kind, SitePermissionAnswer answer) {
+  if (auto kept = m_store.remember(origin, kind, answer); !kept) m_log(kept.error().message);
+  if (kind == SitePermissionKind::notifications) tell_engine_about_notifications();
+}
+
+}  // namespace lindra::browser

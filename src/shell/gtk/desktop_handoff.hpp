@@ -1,0 +1,23 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/error.hpp"
+
+namespace lindra::shell::gtk {
+
+// Opens `file` in the desktop's program for its type, with `window` as the launch's parent.
+Result<void> open_with_desktop(GtkWindow* window, const std::filesystem::path& file);
+
+// Asks the file manager to show `file` selected in its folder (org.freedesktop.FileManager1 on
+// the session bus); a desktop without one that takes that request gets the folder opened in
+// whatever opens folders. Asynchronous.
+void show_in_file_manager(GtkWindow* window, const std::filesystem::path& file);
+
+// A notification on the desktop; clicking it brings `window` to the front, if it still exists.
+void notify_for_window(GtkWindow* window, const std::string& title, const std::string& body, const std::string& icon);
+
+}  // namespace lindra::shell::gtk

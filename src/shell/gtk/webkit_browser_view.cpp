@@ -1,0 +1,217 @@
+#include "shell/gtk/webkit_browser_view.hpp"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <utility>
+
+#include "shell/gtk/desktop_handoff.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/webkit_view_events.hpp"
+#include "shell/ui_thread.hpp"
+
+namespace lindra::shell::gtk {
+namespace {
+
+constexpr char kNotificationListsKey[] = "lindra-notification-permissions";
+
+// The origins that may (and may not) show notifications, kept with the engine context: the
+// context asks for them each time a web process starts, so that Notification.permission is right
+// before a page asks. A process that runs already keeps what it knew.
+struct NotificationLists {
+  std::vector<std::string> allowed;
+  std::vector<std::string> blocked;
+
+  void tell(WebKitWebContext* context) const {
+    std::vector<WebKitSecurityOrigin*> held;
+    auto list_of = [&](const std::vector<std::string>& origins) {
+      GList* list = nullptr;
+      for (const auto& origin : origins) {
+        held.push_back(webkit_security_origin_new_for_uri(origin.c_str()));
+        list = g_list_prepend(list, held.back());
+      }
+      return list;
+    };
+    GList* allowed_list = list_of(allowed);
+    GList* blocked_list = list_of(blocked);
+    webkit_web_context_initialize_notification_permissions(context, allowed_list, blocked_list);
+    g_list_free(allowed_list);
+    g_list_free(blocked_list);
+    for (auto* origin : held) webkit_security_origin_unref(origin);
+  }
+};
+
+}  // namespace
+
+struct WebKitBrowserView::Timer {
+  WebKitBrowserView* owner;
+  browser::TimerId id;
+  std::function<void()> fire;
+};
+
+WebKitBrowserView::WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, GtkWidget* prompt_area)
+    : m_view(web_view), m_frame(frame), m_prompt(prompt_area), m_find_bar(make_find_bar(web_view)) {
+  gtk_box_pack_end(GTK_BOX(frame), m_downloads.widget(), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(frame), m_find_bar->widget(), FALSE, FALSE, 0);
+}
+
+WebKitBrowserView::~WebKitBrowserView() {
+  for (const auto& [id, source] : m_timers) g_source_remove(source);
+  for (const HiddenBar& bar : m_hidden) {
+    g_signal_handler_disconnect(bar.widget, bar.watch);
+    g_object_unref(bar.widget);
+  }
+}
+
+std::string WebKitBrowserView::page_url() const {
+  const char* uri = webkit_web_view_get_uri(m_view);
+  return uri != nullptr ? uri : "";
+}
+
+void WebKitBrowserView::reload() { webkit_web_view_reload(m_view); }
+void WebKitBrowserView::reload_bypassing_cache() { webkit_web_view_reload_bypass_cache(m_view); }
+
+void WebKitBrowserView::go_back() {
+  if (webkit_web_view_can_go_back(m_view)) webkit_web_view_go_back(m_view);
+}
+
+void WebKitBrowserView::go_forward() {
+  if (webkit_web_view_can_go_forward(m_view)) webkit_web_view_go_forward(m_view);
+}
+
+void WebKitBrowserView::stop_loading() { webkit_web_view_stop_loading(m_view); }
+
+// As the page's own window.print() does: the print dialog over the window.
+void WebKitBrowserView::print() {
+  auto operation = g_object_ptr<WebKitPrintOperation>::adopt(webkit_print_operation_new(m_view));
+  webkit_print_operation_run_dialog(operation.get(), window());
+}
+
+// With the failed address as its base, the page stands in for it: a reload tries it again.
+void WebKitBrowserView::show_error_page(const std::string& html, const std::string& url) {
+  webkit_web_view_load_alternate_html(m_view, html.c_str(), url.c_str(), url.c_str());
+}
+
+void WebKitBrowserView::set_notification_permissions(const std::vector<std::string>& allowed,
+                                                     const std::vector<std::string>& blocked) {
+  WebKitWebContext* context = webkit_web_view_get_context(m_view);
+  auto* lists = static_cast<NotificationLists*>(g_object_get_data(G_OBJECT(context), kNotificationListsKey));
+  if (lists == nullptr) {
+    lists = new NotificationLists;
+    g_object_set_data_full(G_OBJECT(context), kNotificationListsKey, lists,
+                           [](gpointer data) { delete static_cast<NotificationLists*>(data); });
+    g_signal_connect(context, "initialize-notification-permissions",
+                     G_CALLBACK(+[](WebKitWebContext* asking, gpointer) {
+                       assert_ui_thread();
+                       if (auto* known = static_cast<const NotificationLists*>(
+                               g_object_get_data(G_OBJECT(asking), kNotificationListsKey))) {
+                         known->tell(asking);
+                       }
+                     }),
+                     nullptr);
+  }
+  lists->allowed = allowed;
+  lists->blocked = blocked;
+  lists->tell(context);
+}
+
+void WebKitBrowserView::watch_network() {
+  if (m_watching_network) return;
+  m_watching_network = true;
+  g_signal_connect_object(g_network_monitor_get_default(), "network-changed",
+                          G_CALLBACK(+[](GNetworkMonitor*, gboolean available, gpointer view) {
+                            assert_ui_thread();
+                            const auto& events = engine_events_of(WEBKIT_WEB_VIEW(view));
+                            if (events.network_changed) events.network_changed(available != FALSE);
+                          }),
+                          m_view, G_CONNECT_DEFAULT);
+}
+
+// The bars go while the page fills the screen, and come back as their owners left them: a bar
+// that was shown or hidden meanwhile comes back that way.
+void WebKitBrowserView::set_bars_hidden(bool hidden) {
+  if (!hidden) {
+    for (const HiddenBar& bar : std::exchange(m_hidden, {})) {
+      g_signal_handler_disconnect(bar.widget, bar.watch);
+      gtk_widget_set_visible(bar.widget, bar.wanted);
+      g_object_unref(bar.widget);
+    }
+    return;
+  }
+  if (!m_hidden.empty()) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(m_frame));
+  for (GList* item = children; item != nullptr; item = item->next) {
+    auto* child = static_cast<GtkWidget*>(item->data);
+    if (child == GTK_WIDGET(m_view)) continue;
+    // Held while hidden, so that its handler can be taken off whenever this goes.
+    HiddenBar bar{GTK_WIDGET(g_object_ref(child)), gtk_widget_get_visible(child) != FALSE, 0};
+    bar.watch = g_signal_connect(child, "notify::visible", G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer self) {
+                                   static_cast<WebKitBrowserView*>(self)->keep_hidden(widget);
+                                 }),
+                                 this);
+    m_hidden.push_back(bar);
+  }
+  g_list_free(children);
+  m_hiding = true;
+  for (const HiddenBar& bar : m_hidden) gtk_widget_hide(bar.widget);
+  m_hiding = false;
+  gtk_widget_grab_focus(GTK_WIDGET(m_view));  // where the engine's Escape leaves full screen
+}
+
+void WebKitBrowserView::keep_hidden(GtkWidget* widget) {
+  if (m_hiding) return;
+  for (HiddenBar& bar : m_hidden) {
+    if (bar.widget != widget) continue;
+    bar.wanted = gtk_widget_get_visible(widget) != FALSE;
+    if (bar.wanted) {
+      m_hiding = true;
+      gtk_widget_hide(widget);
+      m_hiding = false;
+    }
+  }
+}
+
+GtkWindow* WebKitBrowserView::window() const {
+  GtkWidget* top = gtk_widget_get_toplevel(m_frame);
+  return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+bool WebKitBrowserView::window_active() const {
+  GtkWindow* top = window();
+  return top == nullptr || gtk_window_is_active(top);
+}
+
+void WebKitBrowserView::notify_desktop(const std::string& title, const std::string& body, const std::string& icon) {
+  if (GtkWindow* top = window()) notify_for_window(top, title, body, icon);
+}
+
+Result<void> WebKitBrowserView::open_file(const std::filesystem::path& file) { return open_with_desktop(window(), file); }
+
+void WebKitBrowserView::show_in_folder(const std::filesystem::path& file) { show_in_file_manager(window(), file); }
+
+browser::TimerId WebKitBrowserView::start_timer(std::chrono::milliseconds delay, std::function<void()> fire) {
+  const browser::TimerId id = ++m_last_timer;
+  auto* timer = new Timer{this, id, std::move(fire)};
+  const guint source = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      +[](gpointer data) -> gboolean {
+        assert_ui_thread();
+        auto* fired = static_cast<Timer*>(data);
+        fired->owner->m_timers.erase(fired->id);
+        auto fire_now = std::move(fired->fire);
+        fire_now();
+        return G_SOURCE_REMOVE;
+      },
+      timer, [](gpointer data) { delete static_cast<Timer*>(data); });
+  m_timers.emplace(id, source);
+  return id;
+}
+
+void WebKitBrowserView::cancel_timer(browser::TimerId id) {
+  if (auto it = m_timers.find(id); it != m_timers.end()) {
+    g_source_remove(it->second);
+    m_timers.erase(it);
+  }
+}
+
+}  // namespace lindra::shell::gtk

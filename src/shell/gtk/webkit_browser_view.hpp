@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "browser/browser_view.hpp"
+#include "shell/gtk/download_bar.hpp"
+#include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/permission_bar.hpp"
+
+namespace lindra::shell::gtk {
+
+// The browser's parts around one WebKitGTK view, as the browser features drive them: the page's
+// own calls, the prompt area above the view, the find bar and download bar below it, and
+// GLib timers. Built into `frame` (a vertical box that holds the view) around the view; owned by
+// the view's adapter and gone with it, timers and all.
+class WebKitBrowserView final : public browser::BrowserView {
+ public:
+  // `prompt_area` sits above the view in `frame`; the bars below it are packed here.
+  WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, GtkWidget* prompt_area);
+  ~WebKitBrowserView() override;
+
+  std::string page_url() const override;
+  void reload() override;
+  void reload_bypassing_cache() override;
+  void go_back() override;
+  void go_forward() override;
+  void stop_loading() override;
+  void print() override;
+  void show_error_page(const std::string& html, const std::string& url) override;
+  void set_notification_permissions(const std::vector<std::string>& allowed,
+                                    const std::vector<std::string>& blocked) override;
+  void watch_network() override;
+
+  void open_find_bar() override { m_find_bar->open(); }
+  void find_next() override { m_find_bar->find_next(); }
+  void find_previous() override { m_find_bar->find_previous(); }
+  void show_permission_prompt(const std::string& text, std::function<void(browser::PromptChoice)> answered) override {
+    m_prompt.show(text, std::move(answered));
+  }
+  void close_permission_prompt() override { m_prompt.close(); }
+  void show_download_row(std::uint64_t id, const browser::DownloadRowView& row,
+                         std::function<void(browser::DownloadAction)> act) override {
+    m_downloads.show_row(id, row, std::move(act));
+  }
+  void remove_download_row(std::uint64_t id) override { m_downloads.remove_row(id); }
+  void set_bars_hidden(bool hidden) override;
+  bool window_active() const override;
+  void notify_desktop(const std::string& title, const std::string& body, const std::string& icon) override;
+  Result<void> open_file(const std::filesystem::path& file) override;
+  void show_in_folder(const std::filesystem::path& file) override;
+
+  browser::TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override;
+  void cancel_timer(browser::TimerId id) override;
+
+ private:
+  struct HiddenBar {
+    GtkWidget* widget;
+    bool wanted;  // whether its owner wants it shown once the bars come back
+    gulong watch;
+  };
+  struct Timer;
+
+  GtkWindow* window() const;
+  void keep_hidden(GtkWidget* widget);
+
+  WebKitWebView* m_view;
+  GtkWidget* m_frame;
+  PermissionBar m_prompt;
+  DownloadBar m_downloads;
+  FindBar* m_find_bar;  // owned by its widget, a child of the frame
+  std::vector<HiddenBar> m_hidden;
+  bool m_hiding = false;
+  bool m_watching_network = false;
+  browser::TimerId m_last_timer = 0;
+  std::map<browser::TimerId, guint> m_timers;  // GLib source ids
+};
+
+}  // namespace lindra::shell::gtk

@@ -1,0 +1,59 @@
+#include "browser/download_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace lindra::browser {
+namespace {
+
+TEST(DownloadFileName, KeepsOnlyAPlainFileName) {
+  const struct {
+    std::string suggested, expected;
+  } cases[] = {
+      {"course-notes.pdf", "course-notes.pdf"},
+      {"../../.ssh/authorized_keys", "authorized_keys"},
+      {"C:\\Users\\x\\evil.exe", "evil.exe"},
+      {"dir/", "download"},
+      {"", "download"},
+      {"..", "download"},
+      {" . ", "download"},
+      {"a\nb\tc\x7f.txt", "abc.txt"},
+      {"Übung 3 – Lösung.pdf", "Übung 3 – Lösung.pdf"},
+      {".bashrc", ".bashrc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(download_file_name(c.suggested), c.expected) << c.suggested;
+}
+
+TEST(DownloadFileName, LongNamesAreCutBeforeTheExtensionAtACharacterBoundary) {
+  std::string stem;
+  for (int i = 0; i < 200; ++i) stem += "ä";  // two bytes each
+  const std::string name = download_file_name(stem + ".pdf");
+  EXPECT_LE(name.size(), 249u);
+  EXPECT_TRUE(name.ends_with("ä.pdf")) << name;
+}
+
+TEST(UniqueFileName, NumbersTheNameBeforeItsExtension) {
+  const struct {
+    std::set<std::string> taken;
+    std::string name, expected;
+  } cases[] = {
+      {{}, "notes.pdf", "notes.pdf"},
+      {{"notes.pdf"}, "notes.pdf", "notes (1).pdf"},
+      {{"notes.pdf", "notes (1).pdf", "notes (2).pdf"}, "notes.pdf", "notes (3).pdf"},
+      {{"archive.tar.gz"}, "archive.tar.gz", "archive (1).tar.gz"},
+      {{"v1.2.zip"}, "v1.2.zip", "v1.2 (1).zip"},
+      {{"README"}, "README", "README (1)"},
+      {{".bashrc"}, ".bashrc", ".bashrc (1)"},
+      {{"notes.pdf", "notes (2).pdf"}, "notes.pdf", "notes (1).pdf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unique_file_name(c.name, [&](std::string_view n) { return c.taken.contains(std::string(n)); }),
+              c.expected)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lindra::browser

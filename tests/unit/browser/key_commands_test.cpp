@@ -1,0 +1,91 @@
+#include "browser/key_commands.hpp"
+
+#include <gtest/gtest.h>
+
+namespace lindra::browser {
+namespace {
+
+constexpr KeyState kIdle{};
+constexpr KeyState kLoading{.loading = true};
+constexpr KeyState kTyping{.in_text_field = true};
+
+TEST(KeyCommands, ChordsThePageLeftAlone) {
+  const struct {
+    KeyChord chord;
+    KeyState state;
+    KeyCommand expected;
+  } cases[] = {
+      {{"F5", 0}, kIdle, KeyCommand::reload},
+      {{"r", kControl}, kIdle, KeyCommand::reload},
+      {{"R", kControl}, kIdle, KeyCommand::reload},  // Caps Lock on
+      {{"F5", kControl}, kIdle, KeyCommand::reload_bypassing_cache},
+      {{"F5", kShift}, kIdle, KeyCommand::reload_bypassing_cache},
+      {{"R", kControl | kShift}, kIdle, KeyCommand::reload_bypassing_cache},
+      {{"f", kControl}, kIdle, KeyCommand::find},
+      {{"f", kControl}, kTyping, KeyCommand::find},  // as in browsers: a textarea does not keep Ctrl+F
+      {{"F5", 0}, kTyping, KeyCommand::reload},
+      {{"F3", 0}, kIdle, KeyCommand::find_next},
+      {{"F3", kShift}, kTyping, KeyCommand::find_previous},
+      {{"p", kControl}, kIdle, KeyCommand::print},
+      {{"Escape", 0}, kLoading, KeyCommand::stop},
+      {{"Escape", 0}, kIdle, KeyCommand::none},  // the page's own key when nothing loads
+      {{"Left", kAlt}, kIdle, KeyCommand::back},
+      {{"Right", kAlt}, kIdle, KeyCommand::forward},
+      {{"Left", kAlt}, kTyping, KeyCommand::none},
+      // Extra modifiers make another chord.
+      {{"f", kControl | kAlt}, kIdle, KeyCommand::none},
+      {{"r", kControl | kSuper}, kIdle, KeyCommand::none},
+      {{"Escape", kShift}, kLoading, KeyCommand::none},
+      {{"Left", kAlt | kShift}, kIdle, KeyCommand::none},
+      {{"r", 0}, kIdle, KeyCommand::none},
+      {{"f", 0}, kIdle, KeyCommand::none},
+      // Zoom, developer tools, new windows and tabs are not the window's keys.
+      {{"plus", kControl}, kIdle, KeyCommand::none},
+      {{"minus", kControl}, kIdle, KeyCommand::none},
+      {{"0", kControl}, kIdle, KeyCommand::none},
+      {{"F12", 0}, kIdle, KeyCommand::none},
+      {{"I", kControl | kShift}, kIdle, KeyCommand::none},
+      {{"n", kControl}, kIdle, KeyCommand::none},
+      {{"t", kControl}, kIdle, KeyCommand::none},
+      {{"Left", 0}, kIdle, KeyCommand::none},
+      {{"", 0}, kIdle, KeyCommand::none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_command(c.chord, KeyStage::page_left_it, c.state), c.expected)
+        << c.chord.key << " with modifiers " << c.chord.modifiers << (c.state.loading ? ", loading" : "")
+        << (c.state.in_text_field ? ", in a text field" : "");
+  }
+}
+
+// Before the page sees a key only the arrow chords, which the engine never hands back, are
+// taken; everything else goes to the page first, even while loading.
+TEST(KeyCommands, BeforeThePageOnlyTheArrowChordsAreTaken) {
+  const struct {
+    KeyChord chord;
+    KeyState state;
+    KeyCommand expected;
+  } cases[] = {
+      {{"Left", kAlt}, kIdle, KeyCommand::back},
+      {{"Right", kAlt}, kLoading, KeyCommand::forward},
+      {{"Left", kAlt}, kTyping, KeyCommand::none},
+      {{"Right", kAlt}, kTyping, KeyCommand::none},
+      {{"F5", 0}, kIdle, KeyCommand::none},
+      {{"f", kControl}, kIdle, KeyCommand::none},
+      {{"p", kControl}, kIdle, KeyCommand::none},
+      {{"Escape", 0}, kLoading, KeyCommand::none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_command(c.chord, KeyStage::before_page, c.state), c.expected) << c.chord.key;
+  }
+}
+
+TEST(KeyCommands, MouseButtonsEightAndNineGoBackAndForward) {
+  EXPECT_EQ(button_command(8), KeyCommand::back);
+  EXPECT_EQ(button_command(9), KeyCommand::forward);
+  for (const unsigned other : {1U, 2U, 3U, 4U, 5U, 6U, 7U, 10U}) {
+    EXPECT_EQ(button_command(other), KeyCommand::none) << other;
+  }
+}
+
+}  // namespace
+}  // namespace lindra::browser
