@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_browser_view.hpp"
 #include "shell/web_engine.hpp"
 
 namespace lindra::testing {
@@ -27,6 +28,10 @@ struct EngineRecord {
   std::vector<std::string> notices;  // "" for a hidden notice
   shell::EngineSettings settings;
   shell::EngineEvents events;  // of the newest view
+  // Views with the browser's parts drawn by the program (as on Linux) share these; without,
+  // the engine draws its own (as on Windows).
+  bool browser_parts = false;
+  RecordingBrowserView parts;
   int live_views = 0;
   // The views not destroyed yet; the last member, so they go first, while the rest still exists.
   std::map<const RecordingView*, std::unique_ptr<RecordingView>> views;
@@ -74,6 +79,7 @@ class RecordingView final : public shell::WebEngine {
   void set_bounds(shell::PixelRect client) override { m.bounds.push_back(client); }
   void notify_parent_moved() override { m.calls.push_back("parent moved"); }
   void move_focus() override { m.calls.push_back("focus"); }
+  browser::BrowserView* browser_view() override { return m.browser_parts ? &m.parts : nullptr; }
 
  private:
   EngineRecord& m;

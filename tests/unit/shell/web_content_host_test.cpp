@@ -424,5 +424,57 @@ TEST_F(WebContentHostTest, PageLoadsReachTheObserver) {
   EXPECT_EQ(loads, (std::vector<std::string>{"started https://lms.example/", "finished https://lms.example/"}));
 }
 
+// Settles into a list; destroyed unsettled means refused by the engine's default.
+class ListResponder final : public browser::PermissionResponder {
+ public:
+  explicit ListResponder(std::vector<std::string>& answers) : m(answers) {}
+  ~ListResponder() override {
+    if (!m_settled) m.push_back("refused unsettled");
+  }
+  void settle(browser::SitePermissionAnswer answer) override {
+    m_settled = true;
+    m.push_back(answer == browser::SitePermissionAnswer::allow ? "allowed" : "blocked");
+  }
+
+ private:
+  std::vector<std::string>& m;
+  bool m_settled = false;
+};
+
+TEST_F(WebContentHostTest, AnEngineWithItsOwnBrowserPartsHearsNoneOfTheProgramsFeatures) {
+  ASSERT_TRUE(create());
+  EXPECT_FALSE(m_record.events.permission_requested);
+  EXPECT_FALSE(m_record.events.download_started);
+  EXPECT_FALSE(m_record.events.load_failed);
+  EXPECT_FALSE(m_record.events.key_pressed);
+  EXPECT_FALSE(m_record.events.full_screen_changed);
+}
+
+TEST_F(WebContentHostTest, APromptOpenWhenANewDocumentCommitsIsRefused) {
+  m_record.browser_parts = true;
+  ASSERT_TRUE(create());
+  std::vector<std::string> answers;
+  m_record.events.permission_requested({browser::SitePermissionKind::camera, "https://lms.example/", {}},
+                                       std::make_unique<ListResponder>(answers));
+  EXPECT_EQ(m_record.parts.prompt, "https://lms.example wants to use your camera");
+  m_record.events.load_started("https://lms.example/next");
+  EXPECT_EQ(answers, std::vector<std::string>{"blocked"});
+  EXPECT_FALSE(m_record.parts.prompt);
+}
+
+TEST_F(WebContentHostTest, AnswersAreKeptInTheProfileAndWhatWaitsIsRefusedWithTheView) {
+  m_record.browser_parts = true;
+  ASSERT_TRUE(create());
+  std::vector<std::string> answers;
+  m_record.events.permission_requested({browser::SitePermissionKind::notifications, "https://lms.example/", {}},
+                                       std::make_unique<ListResponder>(answers));
+  m_record.parts.answer(browser::PromptChoice::allow);
+  EXPECT_TRUE(fs::exists(m_record.environments.at(0).profile_folder.value() / browser::SitePermissionStore::kFileName));
+  m_record.events.permission_requested({browser::SitePermissionKind::geolocation, "https://lms.example/", {}},
+                                       std::make_unique<ListResponder>(answers));
+  m_record.events.close_requested();
+  EXPECT_EQ(answers, (std::vector<std::string>{"allowed", "refused unsettled"}));
+}
+
 }  // namespace
 }  // namespace lindra::shell

@@ -1,0 +1,409 @@
+// The browser features of one view against recorded browser parts: the permission prompt queue
+// and what it remembers, downloads on a real folder, error pages and their retries, keys and full
+// screen. Runs natively and, in the Windows build, under Wine.
+#include "browser/browser_features.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "recording_browser_view.hpp"
+
+namespace lindra::browser {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RecordingBrowserView;
+using testing::RecordingDownload;
+
+// Settles into `answers`; destroyed unsettled counts as refused, as the engine's request would be.
+class CollectingResponder final : public PermissionResponder {
+ public:
+  explicit CollectingResponder(std::vector<std::string>& answers, std::string name)
+      : m(answers), m_name(std::move(name)) {}
+  ~CollectingResponder() override {
+    if (!m_settled) m.push_back(m_name + " refused unsettled");
+  }
+  void settle(SitePermissionAnswer answer) override {
+    m_settled = true;
+    m.push_back(m_name + (answer == SitePermissionAnswer::allow ? " allowed" : " blocked"));
+  }
+
+ private:
+  std::vector<std::string>& m;
+  std::string m_name;
+  bool m_settled = false;
+};
+
+std::set<std::string> listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class BrowserFeaturesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    m_root = fs::temp_directory_path() / ("lindra-browser-test-" + std::to_string(random()));
+    fs::create_directories(m_root / "profile");
+    m_store.emplace(m_root / "profile");
+    m_files.emplace([this] { return m_root / "Downloads"; });
+    make();
+  }
+  void TearDown() override {
+    m_features.reset();
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+  }
+  void make() {
+    m_features.reset();
+    m_features.emplace(m_view, *m_store, *m_files,
+                       BrowserLogs{log("permissions"), log("downloads"), log("pages")});
+  }
+  LogSink log(std::string topic) {
+    return [this, topic](std::string_view line) { m_log.push_back(topic + ": " + std::string(line)); };
+  }
+  void ask(std::string name, SitePermissionKind kind, std::string url = "https://lms.example/course/1") {
+    m_features->permission_requested({kind, std::move(url), {}},
+                                     std::make_unique<CollectingResponder>(m_answers, std::move(name)));
+  }
+  std::shared_ptr<RecordingDownload> download(std::string suggested) {
+    auto made = std::make_shared<RecordingDownload>(std::move(suggested));
+    m_features->download_started(made);
+    return made;
+  }
+  fs::path downloads() const { return m_root / "Downloads"; }
+
+  fs::path m_root;
+  RecordingBrowserView m_view;
+  std::optional<SitePermissionStore> m_store;
+  std::optional<DownloadFiles> m_files;
+  std::optional<BrowserFeatures> m_features;
+  std::vector<std::string> m_answers;
+  std::vector<std::string> m_log;
+};
+
+// --- permissions
+
+TEST_F(BrowserFeaturesTest, KindsThatAreNeverAskedAreSettledWithoutAPrompt) {
+  const struct {
+    SitePermissionKind kind;
+    const char* url;
+    const char* answer;
+  } cases[] = {
+      {SitePermissionKind::pointer_lock, "https://lms.example/", "allowed"},
+      {SitePermissionKind::other, "https://lms.example/", "blocked"},
+      {SitePermissionKind::device_info, "https://lms.example/", "blocked"},  // no camera grant yet
+      {SitePermissionKind::camera, "about:blank", "blocked"},                 // no web origin to keep it for
+      {SitePermissionKind::notifications, "lindra://localhost/index.html", "blocked"},
+      {SitePermissionKind::geolocation, "data:text/html,hi", "blocked"},
+  };
+  for (const auto& c : cases) {
+    m_answers.clear();
+    ask("request", c.kind, c.url);
+    EXPECT_EQ(m_answers, std::vector<std::string>{std::string("request ") + c.answer}) << c.url;
+  }
+  EXPECT_FALSE(m_view.prompt);
+}
+
+TEST_F(BrowserFeaturesTest, AnAnswerIsRememberedPerOriginAndSettlesTheRequestsBehindIt) {
+  ask("camera 1", SitePermissionKind::camera);
+  ask("camera 2", SitePermissionKind::camera);
+  ask("microphone", SitePermissionKind::microphone);
+  ASSERT_EQ(m_view.prompt, "https://lms.example wants to use your camera");
+  EXPECT_TRUE(m_answers.empty());
+
+  m_view.answer(PromptChoice::allow);
+  // The second camera request needed no prompt of its own; the microphone is asked next.
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"camera 1 allowed", "camera 2 allowed"}));
+  ASSERT_EQ(m_view.prompt, "https://lms.example wants to use your microphone");
+  m_view.answer(PromptChoice::block);
+  EXPECT_EQ(m_answers.back(), "microphone blocked");
+  EXPECT_FALSE(m_view.prompt);
+
+  // Kept in the profile: a new store on the same folder (a restart) answers without asking.
+  m_features.reset();
+  m_store.emplace(m_root / "profile");
+  ASSERT_TRUE(m_store->load());
+  make();
+  m_answers.clear();
+  ask("camera again", SitePermissionKind::camera, "https://lms.example/other");
+  ask("microphone again", SitePermissionKind::microphone);
+  ask("camera elsewhere", SitePermissionKind::camera, "https://elsewhere.example/");
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"camera again allowed", "microphone again blocked"}));
+  EXPECT_EQ(m_view.prompt, "https://elsewhere.example wants to use your camera");
+}
+
+TEST_F(BrowserFeaturesTest, ClosingThePromptRefusesOnceAndKeepsNothing) {
+  ask("first", SitePermissionKind::geolocation);
+  m_view.answer(PromptChoice::dismiss);
+  EXPECT_EQ(m_answers, std::vector<std::string>{"first blocked"});
+  ask("second", SitePermissionKind::geolocation);
+  EXPECT_EQ(m_view.prompt, "https://lms.example wants to know your location");
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::geolocation));
+}
+
+TEST_F(BrowserFeaturesTest, APageChangeRefusesWhatTheOldPageAskedAndRemembersNothing) {
+  ask("camera", SitePermissionKind::camera);
+  ask("location", SitePermissionKind::geolocation);
+  auto late_answer = m_view.answer_prompt;
+  m_features->page_committed("https://lms.example/next");
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"camera blocked", "location blocked"}));
+  EXPECT_FALSE(m_view.prompt);
+  // A click that reaches the prompt after it went does nothing.
+  late_answer(PromptChoice::allow);
+  EXPECT_EQ(m_answers.size(), 2u);
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::geolocation));
+}
+
+TEST_F(BrowserFeaturesTest, AViewThatGoesRefusesWhatWaitsWithoutTouchingItsBars) {
+  ask("camera", SitePermissionKind::camera);
+  ask("notifications", SitePermissionKind::notifications);
+  const auto calls = m_view.calls;
+  m_features.reset();
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"camera refused unsettled", "notifications refused unsettled"}));
+  EXPECT_EQ(m_view.calls, calls);
+}
+
+TEST_F(BrowserFeaturesTest, ARequestIsFiledUnderTheOriginTheEngineNames) {
+  ask("frame camera", SitePermissionKind::camera, "https://video.example:8443/embed/1");
+  EXPECT_EQ(m_view.prompt, "https://video.example:8443 wants to use your camera");
+  m_view.answer(PromptChoice::allow);
+  EXPECT_EQ(m_store->remembered("https://video.example:8443", SitePermissionKind::camera), SitePermissionAnswer::allow);
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
+  EXPECT_EQ(m_features->permission_queried(SitePermissionKind::camera, "https://video.example:8443/x"),
+            SitePermissionAnswer::allow);
+  EXPECT_EQ(m_features->permission_queried(SitePermissionKind::camera, "https://lms.example/"), std::nullopt);
+}
+
+TEST_F(BrowserFeaturesTest, ForgettingASiteClearsItsAnswersAndTellsTheEngine) {
+  ask("notifications", SitePermissionKind::notifications);
+  m_view.answer(PromptChoice::allow);
+  EXPECT_EQ(m_view.allowed_notifications, std::vector<std::string>{"https://lms.example"});
+
+  auto items = m_features->context_menu("https://lms.example/course/3");
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].label, "Forget Site Permissions");
+  EXPECT_TRUE(items[0].enabled);
+  items[0].activate();
+  EXPECT_TRUE(m_view.allowed_notifications.empty());
+  EXPECT_FALSE(m_features->context_menu("https://lms.example/")[0].enabled);
+  EXPECT_TRUE(m_features->context_menu("about:blank").empty());
+}
+
+// --- downloads
+
+TEST_F(BrowserFeaturesTest, ADownloadIsWrittenHiddenAndNamedOnlyOnceComplete) {
+  fs::create_directories(downloads());
+  std::ofstream(downloads() / "notes.pdf") << "the user's own";
+  auto notes = download("notes.pdf");
+  notes->want_destination();
+  ASSERT_FALSE(notes->saved_to.empty());
+  EXPECT_EQ(notes->saved_to.parent_path(), downloads());
+  EXPECT_EQ(notes->saved_to.filename().string().front(), '.');
+  notes->arrive("hello ", 11);
+  const auto row = m_view.row_order.at(0);
+  EXPECT_EQ(m_view.rows.at(row).view.status, "6 bytes of 11 bytes");
+  EXPECT_EQ(m_view.rows.at(row).view.actions, std::vector<DownloadAction>{DownloadAction::cancel});
+  EXPECT_FALSE(fs::exists(downloads() / "notes (1).pdf"));  // nothing looks finished yet
+  notes->arrive("world", 11);
+  notes->finish();
+
+  EXPECT_EQ(listing(downloads()), (std::set<std::string>{"notes.pdf", "notes (1).pdf"}));
+  std::ifstream saved(downloads() / "notes (1).pdf");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "hello world");
+  const auto& done = m_view.rows.at(row).view;
+  EXPECT_EQ(done.name, "notes (1).pdf");
+  EXPECT_EQ(done.status, "Done — 11 bytes");
+  EXPECT_EQ(done.actions, (std::vector<DownloadAction>{DownloadAction::open, DownloadAction::show_in_folder,
+                                                        DownloadAction::remove}));
+  m_view.click(row, DownloadAction::open);
+  m_view.click(row, DownloadAction::show_in_folder);
+  EXPECT_EQ(std::vector<std::string>(m_view.calls.end() - 2, m_view.calls.end()),
+            (std::vector<std::string>{"open notes (1).pdf", "show in folder notes (1).pdf"}));
+  m_view.click(row, DownloadAction::remove);
+  EXPECT_TRUE(m_view.rows.empty());
+}
+
+TEST_F(BrowserFeaturesTest, FailedAndCancelledDownloadsLeaveNothingBehind) {
+  auto failed = download("report.docx");
+  failed->want_destination();
+  failed->arrive("part", 100);
+  failed->fail("Connection reset");
+  auto cancelled = download("slides.pptx");
+  cancelled->want_destination();
+  cancelled->arrive("part", 100);
+  m_view.click(m_view.row_order.at(0), DownloadAction::cancel);
+
+  EXPECT_TRUE(cancelled->cancelled);
+  EXPECT_TRUE(listing(downloads()).empty());
+  const auto& failed_row = m_view.rows.at(m_view.row_order.at(1)).view;
+  EXPECT_EQ(failed_row.status, "Failed — Connection reset");
+  EXPECT_TRUE(failed_row.failed);
+  EXPECT_EQ(m_view.rows.at(m_view.row_order.at(0)).view.status, "Cancelled");
+  EXPECT_EQ(m_log, std::vector<std::string>{"downloads: the download of report.docx failed: Connection reset"});
+}
+
+TEST_F(BrowserFeaturesTest, ANameTakenWhileTheDownloadRanMovesItToTheNextFreeName) {
+  auto essay = download("essay.txt");
+  essay->want_destination();
+  essay->arrive("mine", 4);
+  std::ofstream(downloads() / "essay.txt") << "another program's";
+  essay->finish();
+  EXPECT_EQ(listing(downloads()), (std::set<std::string>{"essay.txt", "essay (1).txt"}));
+  std::ifstream kept(downloads() / "essay.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "another program's");
+  EXPECT_EQ(m_view.rows.at(m_view.row_order.at(0)).view.name, "essay (1).txt");
+}
+
+TEST_F(BrowserFeaturesTest, TwoRunningDownloadsOfOneNameGetTwoNames) {
+  auto first = download("data.csv");
+  auto second = download("data.csv");
+  first->want_destination();
+  second->want_destination();
+  first->finish();
+  second->finish();
+  EXPECT_EQ(listing(downloads()), (std::set<std::string>{"data.csv", "data (1).csv"}));
+}
+
+TEST_F(BrowserFeaturesTest, FinishedRowsMakeWayButRunningOnesStay) {
+  std::vector<std::shared_ptr<RecordingDownload>> running;
+  for (int i = 0; i < 3; ++i) {
+    auto done = download("done-" + std::to_string(i) + ".txt");
+    done->want_destination();
+    done->finish();
+  }
+  for (int i = 0; i < 5; ++i) {
+    running.push_back(download("running-" + std::to_string(i) + ".txt"));
+    running.back()->want_destination();
+  }
+  // Five running rows: every finished row went, none of the running ones did.
+  EXPECT_EQ(m_view.rows.size(), 5u);
+  for (const auto& [id, row] : m_view.rows) EXPECT_TRUE(row.view.running) << row.view.name;
+  for (auto& one : running) one->finish();
+  EXPECT_EQ(m_view.rows.size(), DownloadList::kMaxRows);
+}
+
+TEST_F(BrowserFeaturesTest, DownloadsStillRunningWhenTheViewGoesAreCancelledAndRemoved) {
+  auto running = download("video.mp4");
+  running->want_destination();
+  running->arrive("frames", 1000);
+  ASSERT_EQ(listing(downloads()).size(), 1u);  // the hidden temporary file
+  m_features.reset();
+  EXPECT_TRUE(running->cancelled);
+  EXPECT_TRUE(listing(downloads()).empty());
+}
+
+TEST_F(BrowserFeaturesTest, ADownloadEndingUnseenIsToldOnTheDesktop) {
+  m_view.active = false;
+  auto done = download("grades.xlsx");
+  done->want_destination();
+  done->finish();
+  auto failed = download("slides.pdf");
+  failed->want_destination();
+  failed->fail("Not Found");
+  auto cancelled = download("other.pdf");
+  cancelled->want_destination();
+  cancelled->cancel();
+  EXPECT_EQ(m_view.notifications, (std::vector<std::string>{"Download complete: grades.xlsx",
+                                                            "Download failed: slides.pdf: Not Found"}));
+}
+
+TEST_F(BrowserFeaturesTest, AFolderThatCannotBeWrittenFailsTheDownloadWithTheReason) {
+  std::ofstream(m_root / "Downloads") << "a file where the folder should be";
+  auto blocked = download("notes.pdf");
+  blocked->want_destination();
+  EXPECT_TRUE(blocked->cancelled);
+  const auto& row = m_view.rows.at(m_view.row_order.at(0)).view;
+  EXPECT_TRUE(row.failed);
+  EXPECT_NE(row.status.find("Failed — cannot write in"), std::string::npos) << row.status;
+}
+
+// --- error pages
+
+TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) {
+  using std::chrono::milliseconds;
+  const std::string url = "https://lms.example/course/1";
+  std::vector<long> waits;
+  for (int failure = 0; failure < 4; ++failure) {
+    m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+    m_features->page_committed(url);  // the error page itself
+    milliseconds wait{};
+    ASSERT_TRUE(m_view.fire_next_timer(&wait));
+    waits.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+  }
+  EXPECT_EQ(waits, (std::vector<long>{2, 4, 8, 16}));
+  EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 4);
+
+  // The site answers: the next failure starts from the first wait again.
+  m_features->page_committed(url);
+  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  ASSERT_EQ(m_view.timers.size(), 1u);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
+  EXPECT_EQ(m_log.back(), "pages: cannot load https://lms.example (unreachable): Connection refused");
+}
+
+TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
+  m_features->load_failed({"https://lms.example/", LoadFailure::not_secure, "The certificate has expired."});
+  m_features->page_committed("https://lms.example/");
+  EXPECT_TRUE(m_view.timers.empty());
+  m_features->network_changed(true);
+  EXPECT_EQ(m_view.calls, (std::vector<std::string>{"watch network", "error page https://lms.example/", "reload"}));
+}
+
+TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
+  m_features->network_changed(true);
+  m_features->load_failed({"https://lms.example/", LoadFailure::offline, "Network is unreachable"});
+  m_features->page_committed("https://lms.example/");
+  m_features->network_changed(false);
+  m_features->network_changed(true);
+  EXPECT_TRUE(m_view.timers.empty());  // the network's return replaced the timer
+  EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 1);
+}
+
+// --- keys and full screen
+
+TEST_F(BrowserFeaturesTest, KeysTheProgramTakesReachThePageAndTheBars) {
+  const struct {
+    KeyChord chord;
+    KeyStage stage;
+    KeyState state;
+    const char* call;  // none: the key is left alone
+  } cases[] = {
+      {{"F5", 0}, KeyStage::page_left_it, {}, "reload"},
+      {{"R", kControl | kShift}, KeyStage::page_left_it, {}, "reload past the cache"},
+      {{"Left", kAlt}, KeyStage::before_page, {}, "back"},
+      {{"Left", kAlt}, KeyStage::before_page, {.in_text_field = true}, nullptr},
+      {{"Escape", 0}, KeyStage::page_left_it, {.loading = true}, "stop"},
+      {{"f", kControl}, KeyStage::page_left_it, {}, "find"},
+      {{"p", kControl}, KeyStage::page_left_it, {}, "print"},
+      {{"plus", kControl}, KeyStage::page_left_it, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    m_view.calls.clear();
+    const bool taken = m_features->key_pressed(c.chord, c.stage, c.state);
+    EXPECT_EQ(taken, c.call != nullptr) << c.chord.key;
+    EXPECT_EQ(m_view.calls, c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+        << c.chord.key;
+  }
+  m_view.calls.clear();
+  EXPECT_TRUE(m_features->button_pressed(8));
+  EXPECT_FALSE(m_features->button_pressed(2));
+  EXPECT_EQ(m_view.calls, std::vector<std::string>{"back"});
+}
+
+TEST_F(BrowserFeaturesTest, FullScreenHidesTheBarsUntilItEnds) {
+  m_features->full_screen_changed(true);
+  EXPECT_TRUE(m_view.bars_hidden);
+  m_features->full_screen_changed(true);  // told twice: hidden once
+  m_features->full_screen_changed(false);
+  EXPECT_FALSE(m_view.bars_hidden);
+  EXPECT_EQ(m_view.calls, (std::vector<std::string>{"bars hidden", "bars back"}));
+}
+
+}  // namespace
+}  // namespace lindra::browser
