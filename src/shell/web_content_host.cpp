@@ -317,7 +317,7 @@ void WebContentHost::on_scheme_request(View& view, SchemeRequest request, std::u
       view.labels,
       [&](bridge::HttpResponse response) {
         answered = true;
-        responder->respond({response.status, std::move(response.headers), std::move(response.body)});
+        responder->respond(response);
       });
   if (answered) return;
   const std::size_t unread = !body_read && request.measure_body ? request.measure_body() : 0;

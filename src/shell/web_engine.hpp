@@ -86,7 +86,7 @@ struct SchemeRequest {
 class SchemeResponder {
  public:
   virtual ~SchemeResponder() = default;
-  virtual void respond(const webhost::SchemeResponse& response) = 0;
+  virtual void respond(const bridge::HttpResponse& response) = 0;
 };
 
 // A text a page posted on the message channel.

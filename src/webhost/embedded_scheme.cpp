@@ -30,7 +30,7 @@ std::string window_origin(std::string_view start_url, std::string_view private_b
   return base;
 }
 
-SchemeResponse serve_embedded_asset(const config::AssetTable& assets, std::string_view url_path,
+bridge::HttpResponse serve_embedded_asset(const config::AssetTable& assets, std::string_view url_path,
                                     std::string_view origin) {
   const std::string path = normalise_asset_path(url_path);
   const config::EmbeddedAsset* found = nullptr;
@@ -46,7 +46,7 @@ SchemeResponse serve_embedded_asset(const config::AssetTable& assets, std::strin
       found = &it->second;
     }
   }
-  SchemeResponse response;
+  bridge::HttpResponse response;
   if (found == nullptr) {
     response.status = 500;
     response.headers.emplace_back("Content-Type", "text/plain");

@@ -6,15 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/http_message.hpp"
 #include "config/asset_table.hpp"
 
 namespace lindra::webhost {
-
-struct SchemeResponse {
-  int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::vector<std::uint8_t> body;
-};
 
 // The asset path a request names: the URL path without query and fragment, one trailing "/"
 // removed, percent-decoded (bytes that are not UTF-8 become U+FFFD), one leading "/" removed;
@@ -28,7 +23,7 @@ std::string window_origin(std::string_view start_url, std::string_view private_b
 // Answers a request on the embedded-content scheme from the asset table: the path itself, then
 // with ".html", then with "/index.html", then "index.html". Nothing found is a 500 with
 // "asset not found: <path>".
-SchemeResponse serve_embedded_asset(const config::AssetTable& assets, std::string_view url_path,
+bridge::HttpResponse serve_embedded_asset(const config::AssetTable& assets, std::string_view url_path,
                                     std::string_view window_origin);
 
 }  // namespace lindra::webhost

@@ -25,7 +25,7 @@ lindra::config::AssetTable filled_table() {
   return table;
 }
 
-std::string_view body_of(const lindra::webhost::SchemeResponse& response) {
+std::string_view body_of(const lindra::bridge::HttpResponse& response) {
   return {reinterpret_cast<const char*>(response.body.data()), response.body.size()};
 }
 

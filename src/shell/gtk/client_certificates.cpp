@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/glib_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
@@ -81,8 +82,9 @@ void on_browse(GtkButton* button, gpointer data) {
   assert_ui_thread();
   auto* entry = GTK_ENTRY(data);
   GtkWidget* dialog = gtk_widget_get_toplevel(GTK_WIDGET(button));
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      "Choose a Certificate", GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+  const auto owned = g_object_ptr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+      "Choose a Certificate", GTK_WINDOW(dialog), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel"));
+  GtkFileChooserNative* chooser = owned.get();
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Certificates (PKCS #12, PEM)");
   for (const char* pattern : {"*.p12", "*.pfx", "*.pem", "*.P12", "*.PFX", "*.PEM"}) gtk_file_filter_add_pattern(filter, pattern);
@@ -91,7 +93,6 @@ void on_browse(GtkButton* button, gpointer data) {
     const g_free_ptr file(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
     if (file) gtk_entry_set_text(entry, file.get());
   }
-  g_object_unref(chooser);
 }
 
 GtkWidget* labelled(GtkWidget* grid, int row, const char* text, GtkWidget* field) {

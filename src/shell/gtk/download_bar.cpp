@@ -70,18 +70,14 @@ struct DownloadBar::Row {
   std::function<void(browser::DownloadAction)> act;
 };
 
-DownloadBar::DownloadBar() {
-  m_bar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  style(m_bar, "lindra-download-bar");
+DownloadBar::DownloadBar()
+    : m_bar(g_object_ptr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0))))) {
+  style(m_bar.get(), "lindra-download-bar");
   m_rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(m_bar), m_rows, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(m_bar.get()), m_rows, FALSE, FALSE, 0);
   gtk_widget_show(m_rows);
-  gtk_widget_set_no_show_all(m_bar, TRUE);
-  g_object_ref_sink(m_bar);  // held until this goes, whoever packs it
+  gtk_widget_set_no_show_all(m_bar.get(), TRUE);
 }
-
-// The rows may have gone with the frame already: only the bar is still held here.
-DownloadBar::~DownloadBar() { g_object_unref(m_bar); }
 
 void DownloadBar::show_row(std::uint64_t id, const browser::DownloadRowView& view,
                            std::function<void(browser::DownloadAction)> act) {
@@ -118,7 +114,7 @@ void DownloadBar::show_row(std::uint64_t id, const browser::DownloadRowView& vie
     gtk_box_reorder_child(GTK_BOX(m_rows), row->row, 0);
     gtk_widget_show_all(row->row);
     m_shown.emplace(id, row);
-    gtk_widget_show(m_bar);
+    gtk_widget_show(m_bar.get());
   }
   row->act = std::move(act);
 
@@ -182,7 +178,7 @@ void DownloadBar::remove_row(std::uint64_t id) {
   if (it == m_shown.end()) return;
   gtk_widget_destroy(it->second->row);
   m_shown.erase(it);
-  if (m_shown.empty()) gtk_widget_hide(m_bar);
+  if (m_shown.empty()) gtk_widget_hide(m_bar.get());
 }
 
 }  // namespace lindra::shell::gtk

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "browser/browser_view.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace lindra::shell::gtk {
 
@@ -16,18 +17,17 @@ namespace lindra::shell::gtk {
 class DownloadBar {
  public:
   DownloadBar();
-  ~DownloadBar();
   DownloadBar(const DownloadBar&) = delete;
   DownloadBar& operator=(const DownloadBar&) = delete;
 
-  GtkWidget* widget() const { return m_bar; }
+  GtkWidget* widget() const { return m_bar.get(); }
   void show_row(std::uint64_t id, const browser::DownloadRowView& row, std::function<void(browser::DownloadAction)> act);
   void remove_row(std::uint64_t id);
 
  private:
   struct Row;
 
-  GtkWidget* m_bar;
+  g_object_ptr<GtkWidget> m_bar;  // held whoever packs it; the rows may go with the frame before it
   GtkWidget* m_rows;
   std::map<std::uint64_t, Row*> m_shown;  // each owned by its row widget
 };

@@ -5,6 +5,7 @@
 
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
 namespace {
@@ -56,6 +57,7 @@ std::vector<std::string> paths_of(GtkSelectionData* data) {
 }
 
 gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+  assert_ui_thread();
   if (is_external(context) == false) return FALSE;
   auto* state = state_of(widget);
   if (!offers_files(context)) {
@@ -77,6 +79,7 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer) {
+  assert_ui_thread();
   if (!is_external(context)) return FALSE;
   auto* state = state_of(widget);
   if (!offers_files(context)) {
@@ -93,6 +96,7 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
 
 void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
              gpointer) {
+  assert_ui_thread();
   if (!is_external(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   auto* state = state_of(widget);
@@ -121,6 +125,7 @@ gboolean finish_leave(gpointer data) {
 }
 
 void on_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  assert_ui_thread();
   if (!is_external(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-leave");
   state_of(widget)->leave_pending = true;

@@ -7,7 +7,7 @@
 
 namespace lindra::shell::gtk {
 
-void finish_scheme_request(WebKitURISchemeRequest* request, const webhost::SchemeResponse& r) {
+void finish_scheme_request(WebKitURISchemeRequest* request, const bridge::HttpResponse& r) {
   const g_bytes_ptr bytes(g_bytes_new(r.body.data(), r.body.size()));
   const auto stream = g_object_ptr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   const auto response = g_object_ptr<WebKitURISchemeResponse>::adopt(

@@ -7,6 +7,6 @@
 namespace lindra::shell::gtk {
 
 // Answers a private-scheme request with a complete response: status, headers and body.
-void finish_scheme_request(WebKitURISchemeRequest* request, const webhost::SchemeResponse& response);
+void finish_scheme_request(WebKitURISchemeRequest* request, const bridge::HttpResponse& response);
 
 }  // namespace lindra::shell::gtk

@@ -57,10 +57,7 @@ WebKitBrowserView::WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, 
 
 WebKitBrowserView::~WebKitBrowserView() {
   for (const auto& [id, source] : m_timers) g_source_remove(source);
-  for (const HiddenBar& bar : m_hidden) {
-    g_signal_handler_disconnect(bar.widget, bar.watch);
-    g_object_unref(bar.widget);
-  }
+  for (const HiddenBar& bar : m_hidden) g_signal_handler_disconnect(bar.widget.get(), bar.watch);
 }
 
 std::string WebKitBrowserView::page_url() const {
@@ -132,9 +129,8 @@ void WebKitBrowserView::watch_network() {
 void WebKitBrowserView::set_bars_hidden(bool hidden) {
   if (!hidden) {
     for (const HiddenBar& bar : std::exchange(m_hidden, {})) {
-      g_signal_handler_disconnect(bar.widget, bar.watch);
-      gtk_widget_set_visible(bar.widget, bar.wanted);
-      g_object_unref(bar.widget);
+      g_signal_handler_disconnect(bar.widget.get(), bar.watch);
+      gtk_widget_set_visible(bar.widget.get(), bar.wanted);
     }
     return;
   }
@@ -143,8 +139,7 @@ void WebKitBrowserView::set_bars_hidden(bool hidden) {
   for (GList* item = children; item != nullptr; item = item->next) {
     auto* child = static_cast<GtkWidget*>(item->data);
     if (child == GTK_WIDGET(m_view)) continue;
-    // Held while hidden, so that its handler can be taken off whenever this goes.
-    HiddenBar bar{GTK_WIDGET(g_object_ref(child)), gtk_widget_get_visible(child) != FALSE, 0};
+    HiddenBar bar{g_object_ptr<GtkWidget>::ref(child), gtk_widget_get_visible(child) != FALSE, 0};
     bar.watch = g_signal_connect(child, "notify::visible", G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer self) {
                                    static_cast<WebKitBrowserView*>(self)->keep_hidden(widget);
                                  }),
@@ -153,7 +148,7 @@ void WebKitBrowserView::set_bars_hidden(bool hidden) {
   }
   g_list_free(children);
   m_hiding = true;
-  for (const HiddenBar& bar : m_hidden) gtk_widget_hide(bar.widget);
+  for (const HiddenBar& bar : m_hidden) gtk_widget_hide(bar.widget.get());
   m_hiding = false;
   gtk_widget_grab_focus(GTK_WIDGET(m_view));  // where the engine's Escape leaves full screen
 }
@@ -161,7 +156,7 @@ void WebKitBrowserView::set_bars_hidden(bool hidden) {
 void WebKitBrowserView::keep_hidden(GtkWidget* widget) {
   if (m_hiding) return;
   for (HiddenBar& bar : m_hidden) {
-    if (bar.widget != widget) continue;
+    if (bar.widget.get() != widget) continue;
     bar.wanted = gtk_widget_get_visible(widget) != FALSE;
     if (bar.wanted) {
       m_hiding = true;

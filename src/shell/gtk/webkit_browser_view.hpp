@@ -10,6 +10,7 @@
 #include "browser/browser_view.hpp"
 #include "shell/gtk/download_bar.hpp"
 #include "shell/gtk/find_bar.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/permission_bar.hpp"
 
 namespace lindra::shell::gtk {
@@ -59,7 +60,7 @@ class WebKitBrowserView final : public browser::BrowserView {
 
  private:
   struct HiddenBar {
-    GtkWidget* widget;
+    g_object_ptr<GtkWidget> widget;  // held while hidden, so its handler can come off whenever this goes
     bool wanted;  // whether its owner wants it shown once the bars come back
     gulong watch;
   };

@@ -50,7 +50,7 @@ class GtkSchemeResponder final : public SchemeResponder {
         g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "request dropped"));
     webkit_uri_scheme_request_finish_error(m_request.get(), error.get());
   }
-  void respond(const webhost::SchemeResponse& response) override {
+  void respond(const bridge::HttpResponse& response) override {
     if (!m_request) return;
     finish_scheme_request(m_request.get(), response);
     m_request = {};

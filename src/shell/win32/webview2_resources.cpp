@@ -88,7 +88,7 @@ class Webview2SchemeResponder final : public SchemeResponder {
 
   // The engine's calls fail once the page is gone; the request went with it, so there is nothing
   // to do about a failure but to let the deferral go.
-  void respond(const webhost::SchemeResponse& answer) override {
+  void respond(const bridge::HttpResponse& answer) override {
     if (!m_args) return;
     const auto args = std::exchange(m_args, {});
     const auto deferral = std::exchange(m_deferral, {});

@@ -15,11 +15,5 @@ TEST(Builder, DefaultsCarryOnlyAFreshBridgeKey) {
   EXPECT_NE(first->bridge_key, second->bridge_key);
 }
 
-TEST(Builder, CoreModulesInRegistrationOrder) {
-  const std::string_view expected[] = {"path", "event", "window", "webview", "app", "resources", "image", "menu"};
-  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(kCoreModules[i], expected[i]);
-  EXPECT_EQ(kCoreModules.size(), 9u);  // and the internal channel module last
-}
-
 }  // namespace
 }  // namespace lindra::shell

@@ -32,7 +32,7 @@ using TempFolders = testing::LocalDataFolder;
 
 // Collects what the host answers to one scheme request; destroyed unanswered means dropped.
 struct Answers {
-  std::vector<webhost::SchemeResponse> responses;
+  std::vector<bridge::HttpResponse> responses;
   int dropped = 0;
   std::vector<std::string> replies;  // message replies, as JSON
 };
@@ -43,7 +43,7 @@ class CollectingResponder final : public SchemeResponder {
   ~CollectingResponder() override {
     if (!m_answered) ++m.dropped;
   }
-  void respond(const webhost::SchemeResponse& response) override {
+  void respond(const bridge::HttpResponse& response) override {
     ASSERT_FALSE(m_answered) << "a request is answered once";
     m_answered = true;
     m.responses.push_back(response);
@@ -280,6 +280,28 @@ TEST_F(WebContentHostTest, BridgeRequestsGetTheBridgesAnswer) {
   EXPECT_EQ(answers.responses[0].body, direct[0].body);
   const std::string body(answers.responses[0].body.begin(), answers.responses[0].body.end());
   EXPECT_EQ(body, "\"Command plugin:window|start_dragging not allowed by ACL\"");
+}
+
+TEST_F(WebContentHostTest, EveryCommandTheCatalogueKnowsIsRefusedToTheLms) {
+  ASSERT_TRUE(create());
+  std::size_t asked = 0;
+  for (const auto& [key, module] : m_context->authority->catalogue()) {
+    if (!key.starts_with("core:")) continue;
+    const std::string plugin = key.substr(5);
+    for (const auto& [identifier, definition] : module.definitions) {
+      for (const auto& command : definition.allowed_commands) {
+        auto http = bridge_post(kKey);
+        http.url = "lindra-ipc://localhost/plugin%3A" + plugin + "%7C" + command;
+        Answers answers;
+        request(http, answers);
+        ASSERT_EQ(answers.responses.size(), 1u) << command;
+        const std::string body(answers.responses[0].body.begin(), answers.responses[0].body.end());
+        EXPECT_EQ(body, "\"Command plugin:" + plugin + "|" + command + " not allowed by ACL\"");
+        ++asked;
+      }
+    }
+  }
+  EXPECT_GT(asked, 100u);  // the catalogue was really walked
 }
 
 TEST_F(WebContentHostTest, WrongKeysAreHeldWithinTheLimitsAndDroppedWithTheView) {

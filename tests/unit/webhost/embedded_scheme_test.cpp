@@ -5,9 +5,9 @@
 namespace lindra::webhost {
 namespace {
 
-std::string body_of(const SchemeResponse& response) { return {response.body.begin(), response.body.end()}; }
+std::string body_of(const bridge::HttpResponse& response) { return {response.body.begin(), response.body.end()}; }
 
-std::string header(const SchemeResponse& response, std::string_view name) {
+std::string header(const bridge::HttpResponse& response, std::string_view name) {
   for (const auto& [key, value] : response.headers) {
     if (key == name) return value;
   }
