@@ -80,7 +80,7 @@ WebContentHost::WebContentHost(const app::AppContext& context, std::string bridg
       m_bridge(std::move(bridge_key), *context.authority,
                [this](std::string_view page_url) { return m_classifier.classify(page_url); }, std::move(log),
                std::move(clock)),
-      m_download_files([&folders] { return download_folder(folders); }) {}
+      m_download_files([this] { return download_folder(m_folder_provider); }) {}
 
 WebContentHost::~WebContentHost() = default;
 
