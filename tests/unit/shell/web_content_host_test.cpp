@@ -401,9 +401,17 @@ TEST_F(WebContentHostTest, MessageAnswersGoToThePostingDocument) {
 
 TEST_F(WebContentHostTest, NewWindowsOpenNothingAndNavigationsGoAhead) {
   ASSERT_TRUE(create());
+  const auto calls = m_record.calls;
+  const auto environments = m_record.environments.size();
+  // Handled, so the engine opens nothing of its own; and the host asks for nothing either: no
+  // view, no environment, no navigation of the view that is there.
   EXPECT_TRUE(m_record.events.new_window_requested("https://lms.example/popup"));
-  EXPECT_TRUE(m_record.events.navigation_starting("https://elsewhere.example/sso"));
+  EXPECT_EQ(m_record.calls, calls);
+  EXPECT_EQ(m_record.environments.size(), environments);
   EXPECT_EQ(m_record.live_views, 1);
+  EXPECT_EQ(m_host->view_count(), 1u);
+  EXPECT_TRUE(m_record.events.navigation_starting("https://elsewhere.example/sso"));
+  EXPECT_TRUE(m_record.events.navigation_starting("https://lms.example/course/2"));
 }
 
 TEST_F(WebContentHostTest, ACloseRequestRemovesTheView) {

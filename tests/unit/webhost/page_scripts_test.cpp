@@ -8,7 +8,9 @@
 namespace lindra::webhost {
 namespace {
 
-TEST(PageScripts, InTheirFixedOrderWithTheirValues) {
+// What the scripts do in a document is tested by running them (js/page_scripts.test.mjs); here,
+// that the engine's and the bridge's scripts land where the order needs them.
+TEST(PageScripts, TheEnginesAndTheBridgesScriptsInTheirPlaces) {
   PageScriptInputs inputs{
       .message_channel_script = "/*channel*/",
       .transport_script = "/*transport*/",
@@ -21,30 +23,10 @@ TEST(PageScripts, InTheirFixedOrderWithTheirValues) {
   };
   auto scripts = build_page_scripts(inputs).value();
   ASSERT_EQ(scripts.size(), 8u);
-  EXPECT_EQ(scripts[0], "/*channel*/");
-  EXPECT_NE(scripts[1].find("__LINDRA_APP__"), std::string::npos);
+  EXPECT_EQ(scripts[0], "/*channel*/");  // first: everything after it may post
   EXPECT_EQ(scripts[2], "/*transport*/");
-  EXPECT_NE(scripts[3].find("label: \"main\""), std::string::npos);
-  // A hostile label cannot end the script it stands in.
-  inputs.window_label = "x\"});alert(1);//\u2028";
-  EXPECT_NE(build_page_scripts(inputs).value()[3].find("\"x\\\"});alert(1);//"), std::string::npos);
-  inputs.window_label = "main";
-  EXPECT_EQ(scripts[3].find("@@"), std::string::npos);
-  // The core script: pattern, dispatch, call operation, events, in that order.
-  const auto& core = scripts[4];
-  const auto pattern = core.find("brownfield"), dispatch = core.find("\"ipc\""), call = core.find("/*call*/"),
-             events = core.find("\"events\"");
-  ASSERT_NE(pattern, std::string::npos);
-  EXPECT_LT(pattern, dispatch);
-  EXPECT_LT(dispatch, call);
-  EXPECT_LT(call, events);
-  EXPECT_EQ(core.find("Object.freeze(Object.prototype)"), std::string::npos);
-  EXPECT_NE(scripts[5].find("sep: \"\\\\\", delimiter: \";\""), std::string::npos);
-  EXPECT_NE(scripts[6].find("unregisterListener"), std::string::npos);
-  EXPECT_NE(scripts[7].find("data-lindra-drag-region"), std::string::npos);
-
-  inputs.freeze_prototype = true;
-  EXPECT_EQ(build_page_scripts(inputs).value()[4].find("Object.freeze(Object.prototype)"), 0u);
+  EXPECT_NE(scripts[4].find("/*call*/"), std::string::npos);
+  for (const auto& script : scripts) EXPECT_EQ(script.find("@@"), std::string::npos) << script;
 }
 
 TEST(WindowEvents, DeliveredOnlyToListeners) {
