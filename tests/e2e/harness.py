@@ -331,6 +331,9 @@ class E2ETestCase(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="home-", dir=self.tmp)
         self.programs = []
+        self.step_number = 0
+        if "/step" in self.server.pages:
+            self.server.pages["/step"] = ("", "text/plain", {})
 
     def tearDown(self):
         for program in self.programs:
@@ -340,6 +343,27 @@ class E2ETestCase(unittest.TestCase):
         p = Program(self.display, home or self.home, self.certificate, args, program, extra_env, mounts)
         self.programs.append(p)
         return p
+
+    def serve(self, path, html, headers=None, server=None):
+        """Serves `html` at `path` (of the class's server unless another is named)."""
+        (server or self.server).pages[path] = (html, "text/html; charset=utf-8", headers or {})
+
+    def step(self, target, number=None, server=None):
+        """Names the next step for a stepping page, whose "/step" holds "<target>#<n>": the page
+        acts on a step newer than the one that brought it. Numbered 1, 2, ... unless `number`."""
+        if number is None:
+            self.step_number += 1
+            number = self.step_number
+        (server or self.server).pages["/step"] = (f"{target}#{number}", "text/plain", {})
+
+    def screenshot(self, name, window=None):
+        """For the eye only: the window (or the whole screen) saved as `name` in
+        LINDRA_SCREENSHOT_DIR when that is set; nothing otherwise."""
+        folder = os.environ.get("LINDRA_SCREENSHOT_DIR")
+        if folder:
+            time.sleep(0.5)  # the last repaint
+            run("import", "-window", window.id if window is not None else "root", os.path.join(folder, name),
+                env=self.display.env)
 
     def main_window(self, program):
         windows = wait_for(lambda: find_windows(self.display, pid=program_pid(program)),

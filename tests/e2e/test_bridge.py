@@ -68,9 +68,6 @@ def bridge_entries_script():
 
 
 class BridgeTest(E2ETestCase):
-    def serve(self, path, html, headers=None):
-        self.server.pages[path] = (html, "text/html; charset=utf-8", headers or {})
-
     def setUp(self):
         super().setUp()
         while not self.server.reports.empty():

@@ -106,9 +106,6 @@ class DownloadTest(E2ETestCase):
         "/lecture.bin": breaks_off,
     }
 
-    def step(self, number, path):
-        self.server.pages["/step"] = (f"{path}#{number}", "text/plain", {})
-
     def listing(self):
         return sorted(os.listdir(self.downloads))
 
@@ -125,16 +122,16 @@ class DownloadTest(E2ETestCase):
 
         program = self.start()
         self.assertEqual(self.server.next_report(), "ready")
-        self.step(1, "/course-notes.bin")
+        self.step("/course-notes.bin", 1)
         wait_for(lambda: "course-notes (1).bin" in self.listing(), what="the first download")
-        self.step(2, "/course-notes.bin")
+        self.step("/course-notes.bin", 2)
         wait_for(lambda: "course-notes (2).bin" in self.listing(), what="the second download")
         known = {"course-notes.bin", "course-notes (1).bin", "course-notes (2).bin"}
-        self.step(3, "/sneaky.bin")
+        self.step("/sneaky.bin", 3)
         # Its hidden temporary file shows up first; the saved file is the one that is not hidden.
         sneaky = wait_for(lambda: {n for n in self.listing() if not n.startswith(".")} - known,
                           what="a download whose name holds a path")
-        self.step(4, "/lecture.bin")
+        self.step("/lecture.bin", 4)
         wait_for(lambda: "lecture.bin failed" in program.stderr(), what="the broken download to fail")
 
         # The name with a path in it lands inside the folder as a plain name (the engine and the
@@ -156,7 +153,7 @@ class DownloadTest(E2ETestCase):
         self.downloads = self.home
         program = self.start()
         self.assertEqual(self.server.next_report(), "ready")
-        self.step(1, "/course-notes.bin")
+        self.step("/course-notes.bin", 1)
         wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
         with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
@@ -194,9 +191,6 @@ class DownloadBarTest(E2ETestCase):
         "/handout.pdf": (red_page_pdf(), "application/pdf", {}),
     }
 
-    def step(self, number, path):
-        self.server.pages["/step"] = (f"{path}#{number}", "text/plain", {})
-
     def height(self, ok):
         while True:
             seen = self.server.next_report()["height"]
@@ -205,12 +199,6 @@ class DownloadBarTest(E2ETestCase):
 
     def listing(self):
         return sorted(os.listdir(self.home))
-
-    def screenshot(self, window, name):
-        shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
-        if shots:
-            time.sleep(0.3)  # the last repaint, for the eye only
-            run("import", "-window", window.id, os.path.join(shots, name), env=self.display.env)
 
     def click(self, window, x, y):
         run("xdotool", "mousemove", "--window", window.id, str(x), str(y), "click", "1", env=self.display.env)
@@ -222,33 +210,33 @@ class DownloadBarTest(E2ETestCase):
         self.height(lambda h: h == full)
 
         # A download takes a bar below the page, which is then shorter.
-        self.step(1, "/recording.bin")
+        self.step("/recording.bin", 1)
         wait_for(lambda: any(n.startswith(".recording.bin.") for n in self.listing()), what="the slow download")
         with_bar = self.height(lambda h: h < full)
-        self.screenshot(window, "download-bar-running.png")
+        self.screenshot("download-bar-running.png", window)
 
         # Its Cancel button sits at the right end of the bar's only row: a click leaves nothing.
         width = window.client_geometry()[2]
         button = (width - 26, with_bar + (full - with_bar) // 2)
         self.click(window, *button)
         wait_for(lambda: not any("recording" in n for n in self.listing()), what="the cancelled download to go")
-        self.screenshot(window, "download-bar-cancelled.png")
+        self.screenshot("download-bar-cancelled.png", window)
         # Where Cancel was, the finished row has its button to leave the list: the bar goes.
         self.click(window, *button)
         self.height(lambda h: h == full)
 
-        self.step(2, "/course-notes.bin")
+        self.step("/course-notes.bin", 2)
         wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
         self.height(lambda h: h < full)
         with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
-        self.screenshot(window, "download-bar-done.png")
+        self.screenshot("download-bar-done.png", window)
 
         # A PDF opens in the view (the page is then mostly the document's red) and is not saved.
-        self.step(3, "/handout.pdf")
+        self.step("/handout.pdf", 3)
         self.server.wait_for_request("/handout.pdf")
         wait_for(lambda: red_share(self.display, window) > 0.2, what="the PDF to be shown")
-        self.screenshot(window, "pdf.png")
+        self.screenshot("pdf.png", window)
         self.assertEqual([n for n in self.listing() if "handout" in n], [])
         self.assertIsNone(program.process.poll())
         program.kill()

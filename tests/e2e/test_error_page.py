@@ -2,9 +2,7 @@
 which loads the page by itself once the site answers again; a certificate that is not trusted
 gets a page that says the connection is not secure and offers no way on."""
 
-import os
 import tempfile
-import time
 import unittest
 import urllib.parse
 
@@ -31,12 +29,6 @@ STEPPING_PAGE = page("""<script>
 class ErrorPageTest(E2ETestCase):
     pages = {"/": STEPPING_PAGE, "/step": ("", "text/plain", {})}
 
-    def screenshot(self, window, name):
-        shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
-        if shots:
-            time.sleep(0.5)  # the last repaint, for the eye only
-            run("import", "-window", window.id, os.path.join(shots, name), env=self.display.env)
-
     def failures(self, program, kind):
         return program.stderr().count(f"({kind})")
 
@@ -46,7 +38,7 @@ class ErrorPageTest(E2ETestCase):
         program = self.start()
         window = self.main_window(program)
         wait_for(lambda: f"cannot load {LMS_ORIGIN} (unreachable)" in program.stderr(), what="the error page")
-        self.screenshot(window, "error-page-refused.png")
+        self.screenshot("error-page-refused.png", window)
 
         # The site comes back without any change of network: the page loads by itself.
         type(self).server = LmsServer(self.certificate, self.pages)
@@ -57,9 +49,9 @@ class ErrorPageTest(E2ETestCase):
         folder = tempfile.mkdtemp(dir=self.tmp)
         untrusted = LmsServer(Certificate(folder), {"/": page("not to be shown")}, port=0)
         self.addCleanup(untrusted.close)
-        self.server.pages["/step"] = (f"https://127.0.0.1:{untrusted.port}/#1", "text/plain", {})
+        self.step(f"https://127.0.0.1:{untrusted.port}/", 1)
         wait_for(lambda: self.failures(program, "not secure") == 1, what="the not-secure page")
-        self.screenshot(window, "error-page-not-secure.png")
+        self.screenshot("error-page-not-secure.png", window)
         run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env)
         run("xdotool", "key", "Return", env=self.display.env)
         wait_for(lambda: self.failures(program, "not secure") == 2, what="Try Again by keyboard")

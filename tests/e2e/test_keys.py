@@ -160,12 +160,6 @@ class KeysTest(E2ETestCase):
     def windows(self):
         return find_windows(self.display, pid=program_pid(self.program))
 
-    def screenshot(self, name):
-        folder = os.environ.get("LINDRA_SCREENSHOT_DIR")
-        if folder:
-            time.sleep(0.5)  # for the eye only: the bar's label follows the page's report
-            run("import", "-window", "root", os.path.join(folder, name), env=self.display.env)
-
     # --- the tests ---------------------------------------------------------------------------
 
     def test_reload_history_stop_print_and_the_keys_that_stay_off(self):

@@ -39,9 +39,6 @@ class OriginBarTest(E2ETestCase):
                                port=0, tls=False)
         self.addCleanup(self.plain.close)
 
-    def step(self, server, number, url):
-        server.pages["/step"] = (f"{url}#{number}", "text/plain", {})
-
     @staticmethod
     def settled(server, where, height_ok):
         """The page's reports until one from `where` whose height passes `height_ok`."""
@@ -59,7 +56,7 @@ class OriginBarTest(E2ETestCase):
         self.settled(self.server, lms_origin, lambda height: height == full)
 
         # A bar above the page takes some of its height; a slim one.
-        self.step(self.server, 1, f"{OTHER_ORIGIN}/other.html")
+        self.step(f"{OTHER_ORIGIN}/other.html", 1, server=self.server)
         other = self.settled(self.server, OTHER_ORIGIN, lambda height: height < full)
         self.assertGreater(other, full - 40, "the bar is slim")
         shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
@@ -67,12 +64,12 @@ class OriginBarTest(E2ETestCase):
             run("import", "-window", window.id, os.path.join(shots, "origin-bar.png"), env=self.display.env)
 
         plain = f"http://127.0.0.1:{self.plain.port}"
-        self.step(self.server, 2, f"{plain}/plain.html")
+        self.step(f"{plain}/plain.html", 2, server=self.server)
         self.settled(self.plain, plain, lambda height: height == other)
         if shots:
             run("import", "-window", window.id, os.path.join(shots, "origin-bar-not-secure.png"), env=self.display.env)
 
-        self.step(self.plain, 3, LMS_URL)
+        self.step(LMS_URL, 3, server=self.plain)
         self.settled(self.server, lms_origin, lambda height: height == full)  # the bar is gone
         program.kill()
 

@@ -71,14 +71,8 @@ class PermissionPromptTest(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.number = 0
-        self.server.pages["/step"] = ("", "text/plain", {})
         self.profile = os.path.join(self.home, PROFILE)
         self.permissions_file = os.path.join(self.profile, "site-permissions.json")
-
-    def step(self, action):
-        self.number += 1
-        self.server.pages["/step"] = (f"{action}#{self.number}", "text/plain", {})
 
     def report(self, event):
         """The page's next report of `event`; the ones in between are dropped."""

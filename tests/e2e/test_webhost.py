@@ -20,9 +20,6 @@ EXPECTED_GLOBALS = {
 
 
 class WebHostTest(E2ETestCase):
-    def serve(self, path, html, headers=None):
-        self.server.pages[path] = (html, "text/html; charset=utf-8", headers or {})
-
     def drain_reports(self):
         while not self.server.reports.empty():
             self.server.reports.get_nowait()
