@@ -50,6 +50,19 @@ void BrowserFeatures::full_screen_changed(bool entered) {
   m_view.set_bars_hidden(entered);
 }
 
+SignInDialog BrowserFeatures::sign_in_requested(SignIn kind) const {
+  switch (kind) {
+    case SignIn::client_certificate:
+      return SignInDialog::certificate_file;
+    case SignIn::certificate_pin:
+      return SignInDialog::certificate_pin;
+    case SignIn::password:
+    case SignIn::other:
+      break;
+  }
+  return SignInDialog::engine;
+}
+
 std::vector<MenuItem> BrowserFeatures::context_menu(std::string_view page_url) {
   std::vector<MenuItem> items;
   if (auto forget = m_prompts.forget_item(page_url)) items.push_back(std::move(*forget));

@@ -46,6 +46,9 @@ class BrowserFeatures {
   bool key_pressed(KeyChord chord, KeyStage stage, KeyState state);
   bool button_pressed(unsigned button);
   void full_screen_changed(bool entered);
+  // The engine asks for a password itself; a client certificate it leaves unanswered, so the
+  // program asks for the certificate's file (or the card's PIN).
+  SignInDialog sign_in_requested(SignIn kind) const;
   // What the features add to the page's context menu, at the end.
   std::vector<MenuItem> context_menu(std::string_view page_url);
 

@@ -68,6 +68,13 @@ struct LoadFailureReport {
   std::string message;  // the engine's words, or the certificate's problems in plain words
 };
 
+// What a site asks the user to sign in with.
+enum class SignIn { password, client_certificate, certificate_pin, other };
+
+// Who asks the user: the engine's own dialog, or the program's certificate dialog (for a file and
+// its password, or for a smart card's PIN).
+enum class SignInDialog { engine, certificate_file, certificate_pin };
+
 // An entry a feature adds to the page's context menu.
 struct MenuItem {
   std::string label;

@@ -291,6 +291,10 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     features.full_screen_changed(entered);
   };
+  events.sign_in_requested = [&features](browser::SignIn kind) {
+    assert_ui_thread();
+    return features.sign_in_requested(kind);
+  };
   events.context_menu = [&features](std::string_view page_url) {
     assert_ui_thread();
     return features.context_menu(page_url);

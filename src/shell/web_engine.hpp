@@ -143,6 +143,8 @@ struct EngineEvents {
   std::function<bool(browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state)> key_pressed;
   std::function<bool(unsigned button)> button_pressed;
   std::function<void(bool entered)> full_screen_changed;
+  // A site asks the user to sign in: which dialog asks.
+  std::function<browser::SignInDialog(browser::SignIn kind)> sign_in_requested;
   // Entries to add at the end of the page's context menu.
   std::function<std::vector<browser::MenuItem>(std::string_view page_url)> context_menu;
   // The view is gone (destroyed by the host, by its window, or by the engine). Nothing of the

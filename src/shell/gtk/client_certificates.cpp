@@ -6,6 +6,7 @@
 
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
+#include "shell/gtk/webkit_view_events.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
@@ -183,18 +184,39 @@ void open_dialog(WebKitWebView* web_view, WebKitAuthenticationRequest* request, 
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
-gboolean on_authenticate(WebKitWebView* web_view, WebKitAuthenticationRequest* request, gpointer) {
-  assert_ui_thread();
+browser::SignIn sign_in_of(WebKitAuthenticationRequest* request) {
   switch (webkit_authentication_request_get_scheme(request)) {
     case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED:
+      return browser::SignIn::client_certificate;
+    case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED:
+      return browser::SignIn::certificate_pin;
+    case WEBKIT_AUTHENTICATION_SCHEME_DEFAULT:
+    case WEBKIT_AUTHENTICATION_SCHEME_HTTP_BASIC:
+    case WEBKIT_AUTHENTICATION_SCHEME_HTTP_DIGEST:
+    case WEBKIT_AUTHENTICATION_SCHEME_NTLM:
+    case WEBKIT_AUTHENTICATION_SCHEME_NEGOTIATE:
+    case WEBKIT_AUTHENTICATION_SCHEME_HTML_FORM:
+      return browser::SignIn::password;
+    default:
+      return browser::SignIn::other;
+  }
+}
+
+gboolean on_authenticate(WebKitWebView* web_view, WebKitAuthenticationRequest* request, gpointer) {
+  assert_ui_thread();
+  const auto& events = engine_events_of(web_view);
+  if (!events.sign_in_requested) return FALSE;
+  switch (events.sign_in_requested(sign_in_of(request))) {
+    case browser::SignInDialog::certificate_file:
       open_dialog(web_view, request, false);
       return TRUE;
-    case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED:
+    case browser::SignInDialog::certificate_pin:
       open_dialog(web_view, request, true);
       return TRUE;
-    default:
-      return FALSE;  // the engine's own dialog
+    case browser::SignInDialog::engine:
+      break;
   }
+  return FALSE;  // the engine's own dialog
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "browser/find_count.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
@@ -10,7 +11,6 @@ namespace {
 constexpr char kBarKey[] = "lindra-find-bar";
 constexpr guint32 kFindOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 // Counting stops here: a longer count says nothing more to the user and costs a page-long walk.
-constexpr guint kMaxMatches = 1000;
 
 FindBar* bar_of(gpointer widget) { return static_cast<FindBar*>(g_object_get_data(G_OBJECT(widget), kBarKey)); }
 
@@ -166,7 +166,7 @@ void FindBar::search(const std::string& text) {
   // is the first of the count and the position shown is exact.
   webkit_web_view_execute_editing_command(m_view, "Unselect");
   m_current = 1;
-  webkit_find_controller_search(m_finder.get(), m_text.c_str(), kFindOptions, kMaxMatches);
+  webkit_find_controller_search(m_finder.get(), m_text.c_str(), kFindOptions, browser::kMaxCountedMatches);
 }
 
 void FindBar::step(bool forward) {
@@ -182,7 +182,7 @@ void FindBar::step(bool forward) {
     search(m_text);
     return;
   }
-  if (m_matches > 0 && m_matches <= kMaxMatches && m_current > 0) {
+  if (m_matches > 0 && m_matches <= browser::kMaxCountedMatches && m_current > 0) {
     m_current = forward ? m_current % m_matches + 1 : (m_current + m_matches - 2) % m_matches + 1;
   } else {
     m_current = 0;
@@ -202,18 +202,7 @@ void FindBar::show_count() {
   } else {
     gtk_style_context_remove_class(style, GTK_STYLE_CLASS_ERROR);
   }
-  std::string text;
-  if (m_text.empty()) {
-    text = "";
-  } else if (none) {
-    text = "No matches";
-  } else if (m_matches > kMaxMatches) {
-    text = "More than " + std::to_string(kMaxMatches) + " matches";
-  } else if (m_current > 0 && m_current <= m_matches) {
-    text = std::to_string(m_current) + " of " + std::to_string(m_matches);
-  } else {
-    text = m_matches == 1 ? "1 match" : std::to_string(m_matches) + " matches";
-  }
+  const std::string text = browser::find_count_text(!m_text.empty(), m_found, m_matches, m_current);
   gtk_label_set_text(GTK_LABEL(m_count), text.c_str());
 }
 

@@ -2,6 +2,7 @@
 // and what it remembers, downloads on a real folder, error pages and their retries, keys and full
 // screen. Runs natively and, in the Windows build, under Wine.
 #include "browser/browser_features.hpp"
+#include "browser/find_count.hpp"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +404,32 @@ TEST_F(BrowserFeaturesTest, FullScreenHidesTheBarsUntilItEnds) {
   m_features->full_screen_changed(false);
   EXPECT_FALSE(m_view.bars_hidden);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"bars hidden", "bars back"}));
+}
+
+TEST_F(BrowserFeaturesTest, PasswordsAreAskedByTheEngineCertificatesByTheProgram) {
+  EXPECT_EQ(m_features->sign_in_requested(SignIn::password), SignInDialog::engine);
+  EXPECT_EQ(m_features->sign_in_requested(SignIn::other), SignInDialog::engine);
+  EXPECT_EQ(m_features->sign_in_requested(SignIn::client_certificate), SignInDialog::certificate_file);
+  EXPECT_EQ(m_features->sign_in_requested(SignIn::certificate_pin), SignInDialog::certificate_pin);
+}
+
+TEST(FindCount, SaysWhatTheSearchFound) {
+  const struct {
+    bool searched, found;
+    unsigned matches, current;
+    const char* text;
+  } cases[] = {
+      {false, false, 0, 0, ""},
+      {true, false, 0, 0, "No matches"},
+      {true, true, 1, 0, "1 match"},
+      {true, true, 3, 0, "3 matches"},
+      {true, true, 3, 2, "2 of 3"},
+      {true, true, 3, 4, "3 matches"},  // a position past the count is not shown
+      {true, true, 1001, 5, "More than 1000 matches"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(find_count_text(c.searched, c.found, c.matches, c.current), c.text) << c.matches << " " << c.current;
+  }
 }
 
 }  // namespace
