@@ -201,3 +201,6 @@ def content_type(path, env):
             return line.split(": ", 1)[1].strip()
     raise AssertionError(f"gio gave no content type for {path}: {text}")
 
+
+def active_window(display):
+    return run("xdotool", "getactivewindow", env=display.env, check=False).strip()
