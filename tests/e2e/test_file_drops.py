@@ -114,7 +114,13 @@ class FileDropTest(E2ETestCase):
         source.expect(lambda line: line.startswith("end "), "the drag to end")
         return list(source.seen)
 
-    def test_a_dropped_file_reaches_neither_the_page_nor_the_address_bar(self):
+    def assert_taken(self, account):
+        """The program took the drop: it read the file list once on entering and once on the
+        drop, and told the source the drop succeeded."""
+        self.assertEqual([line for line in account if line in ("data", "end 1") or line.startswith("failed")],
+                         ["data", "data", "end 1"], account)
+
+    def test_a_dropped_file_neither_reaches_the_page_nor_opens_in_the_view(self):
         program = self.start()
         window = self.main_window(program)
         ready = self.server.next_report()
@@ -133,17 +139,14 @@ class FileDropTest(E2ETestCase):
         # Onto the drop zone, which would take the files if they got to the page.
         zone_account = self.drag(source, (x + width // 4, y + height // 2))
         self.screenshot(window, "file-drop-zone.png")
-        # The program took the drop: it read the file list (on entering and on the drop) and
-        # told the source it succeeded.
-        self.assertEqual(zone_account[-1], "end 1", zone_account)
-        self.assertGreaterEqual(zone_account.count("data"), 1, zone_account)
-        self.assertFalse([line for line in zone_account if line.startswith("failed")], zone_account)
+        self.assert_taken(zone_account)
         after_zone, reports = self.status()
         self.assertEqual((after_zone["seen"], reports), ([], []), "no drag event reached the page")
 
-        # Onto the rest of the page, where the engine's own handling would open the file.
+        # Onto the rest of the page, which asks for nothing: a drop there must not send the view
+        # to the file's address either.
         source.seen.clear()
-        self.drag(source, (x + 3 * width // 4, y + height // 2))
+        self.assert_taken(self.drag(source, (x + 3 * width // 4, y + height // 2)))
         self.screenshot(window, "file-drop-plain.png")
         after_plain, reports = self.status()
         self.assertEqual((after_plain["seen"], reports), ([], []), "no drag event reached the page")
