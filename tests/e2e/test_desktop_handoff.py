@@ -48,7 +48,6 @@ class DesktopHandoffTest(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.server.pages["/step"] = ("", "text/plain", {})
         self.scratch = os.path.join(self.home, ".test")
         os.makedirs(self.scratch)
         # The default programs, registered where the desktop looks for the user's own: for the
@@ -76,7 +75,7 @@ class DesktopHandoffTest(E2ETestCase):
         window = self.main_window(program)
         full = window.client_geometry()[3]
         self.height(lambda h: h == full)
-        self.server.pages["/step"] = ("/notes#1", "text/plain", {})
+        self.step("/notes")
         saved = os.path.join(self.home, NAME)
         wait_for(lambda: os.path.exists(saved), what="the download")
         with_bar = self.height(lambda h: h < full)
@@ -137,7 +136,7 @@ class DesktopHandoffTest(E2ETestCase):
         self.addCleanup(services.close)
         program, window, saved, rows = self.download()
         (open_left, open_right), (show_left, show_right) = self.bar_buttons(window, rows)
-        self.screenshot(window, "download-bar-handoff.png")
+        self.screenshot("download-bar-handoff.png", window)
         self.assertGreater(show_right - show_left, open_right - open_left, "Show in Folder has the longer label")
 
         # Open: the default program for the file's type is started with the file.
@@ -165,11 +164,6 @@ class DesktopHandoffTest(E2ETestCase):
         self.assertEqual(recorded_calls(self.file_opener), [], "the file itself is not opened")
         self.assertIsNone(program.process.poll())
         program.kill()
-
-    def screenshot(self, window, name):
-        shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
-        if shots:
-            run("import", "-window", window.id, os.path.join(shots, name), env=self.display.env)
 
 
 if __name__ == "__main__":

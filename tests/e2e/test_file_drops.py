@@ -70,8 +70,6 @@ class FileDropTest(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.number = 0
-        self.server.pages["/step"] = ("", "text/plain", {})
         self.dragged = os.path.join(self.home, "essay draft.txt")
         with open(self.dragged, "w") as f:
             f.write("my essay, not for the page\n")
@@ -81,8 +79,7 @@ class FileDropTest(E2ETestCase):
 
     def status(self):
         """Asks the page what it has seen; every report it sent before is returned as well."""
-        self.number += 1
-        self.server.pages["/step"] = (f"status#{self.number}", "text/plain", {})
+        self.step("status")
         before = []
         while True:
             try:
@@ -138,7 +135,7 @@ class FileDropTest(E2ETestCase):
 
         # Onto the drop zone, which would take the files if they got to the page.
         zone_account = self.drag(source, (x + width // 4, y + height // 2))
-        self.screenshot(window, "file-drop-zone.png")
+        self.screenshot("file-drop-zone.png", window)
         self.assert_taken(zone_account)
         after_zone, reports = self.status()
         self.assertEqual((after_zone["seen"], reports), ([], []), "no drag event reached the page")
@@ -147,7 +144,7 @@ class FileDropTest(E2ETestCase):
         # to the file's address either.
         source.seen.clear()
         self.assert_taken(self.drag(source, (x + 3 * width // 4, y + height // 2)))
-        self.screenshot(window, "file-drop-plain.png")
+        self.screenshot("file-drop-plain.png", window)
         after_plain, reports = self.status()
         self.assertEqual((after_plain["seen"], reports), ([], []), "no drag event reached the page")
         self.assertEqual((after_plain["where"], after_plain["document"], after_plain["height"]),
@@ -160,11 +157,6 @@ class FileDropTest(E2ETestCase):
         self.assertGreater(plain_share, 0.3)
         self.assertIsNone(program.process.poll())
         program.kill()
-
-    def screenshot(self, window, name):
-        shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
-        if shots:
-            run("import", "-window", window.id, os.path.join(shots, name), env=self.display.env)
 
 
 if __name__ == "__main__":

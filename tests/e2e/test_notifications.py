@@ -82,18 +82,12 @@ class NotificationTest(E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.number = 0
-        self.server.pages["/step"] = ("", "text/plain", {})
         self.bus = SessionBus(os.path.join(self.home, ".test-bus"))
         self.addCleanup(self.bus.close)
         # The notification server, and a window of another program to put in front.
         self.services = DesktopServices(self.bus.env(self.display.env), notifications=True,
                                         window_title=OTHER_WINDOW)
         self.addCleanup(self.services.close)
-
-    def step(self, action):
-        self.number += 1
-        self.server.pages["/step"] = (f"{action}#{self.number}", "text/plain", {})
 
     def report(self, event):
         """The page's next report of `event`; the ones in between are dropped."""
