@@ -3,6 +3,7 @@
 // An engine that records what the host asks of it, for tests of the web content host and of the
 // platforms' window side. Each call is one line in `calls`; a step named in `fail_at` fails with
 // "recorded failure at <step>". Views are owned by the record and raise `gone` when destroyed.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,8 +37,13 @@ struct EngineRecord {
   // The views not destroyed yet; the last member, so they go first, while the rest still exists.
   std::map<const RecordingView*, std::unique_ptr<RecordingView>> views;
 
+  // Runs at a step, before it ends: what the rest of the program does meanwhile (a window closed
+  // while the engine is waited for).
+  std::function<void(const std::string& call)> during_step;
+
   Result<void> step(const std::string& call) {
     calls.push_back(call);
+    if (during_step) during_step(call);
     if (call == fail_at) return fail("recorded failure at " + call);
     return {};
   }

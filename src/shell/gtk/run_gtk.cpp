@@ -1,80 +1,66 @@
 #include <gtk/gtk.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "app/fatal.hpp"
 #include "app/web_runtime.hpp"
 #include "base/startup_timeline.hpp"
 #include "paths/folder_provider.hpp"
+#include "shell/app_shell.hpp"
 #include "shell/gtk/gtk_window.hpp"
 #include "shell/gtk/webkit_engine.hpp"
 #include "shell/run.hpp"
 #include "shell/ui_thread.hpp"
-#include "shell/web_content_host.hpp"
-#include "shell/window_registry.hpp"
 
 namespace lindra::shell {
 namespace {
 
-// The running application: lives from `run` until the process ends and is never torn down.
-struct GtkShell {
-  GtkShell(Builder b, app::AppContext c)
-      : builder(std::move(b)),
-        context(std::move(c)),
-        engine(gtk::make_webkit_backend()),
-        web(context, std::exchange(builder.bridge_key, {}), *engine) {}
-
-  Builder builder;
-  app::AppContext context;
-  std::unique_ptr<EngineBackend> engine;
-  WebContentHost web;
-  WindowRegistry windows;
-  int exit_code = 0;
-};
-
-void on_window_destroyed(GtkShell& shell, const std::string& label) {
-  shell.windows.release(label);
-  // The last window gone raises an exit request; nothing vetoes it.
-  if (shell.windows.size() == 0) gtk_main_quit();
-}
-
-Result<void> create_configured_window(GtkShell& shell, const config::WindowSettings& settings) {
-  if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
-  GtkWidget* window = gtk::create_window(settings, shell.context.default_window_icon,
-                                         [&shell, label = settings.label] { on_window_destroyed(shell, label); });
-  mark_startup("window-created");
-  auto view = shell.web.create_web_view(GTK_WINDOW(window), settings);
-  if (!view) {
-    gtk_widget_destroy(window);
-    return std::unexpected(view.error());
+// GTK's windows and main loop for the program's start-up.
+class GtkWindowSystem final : public WindowSystem {
+ public:
+  Result<NativeWindow> create_window(const config::WindowSettings& settings, const config::WindowIcon* default_icon,
+                                     std::function<void()> destroyed) override {
+    return gtk::create_window(settings, default_icon, std::move(destroyed));
   }
-  mark_startup("load-started");
+
+  void show_window(NativeWindow window, const config::WindowSettings&) override {
 #ifdef LINDRA_STARTUP_TIMELINE
-  shell.web.observe_page_loads([](WebContentHost::PageLoad load, std::string_view) {
-    mark_startup(load == WebContentHost::PageLoad::started ? "load-committed" : "load-finished");
-  });
-  g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
-                     mark_startup("window-mapped");
-                     return FALSE;
-                   }), nullptr);
+    g_signal_connect(GTK_WIDGET(window), "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       mark_startup("window-mapped");
+                       return FALSE;
+                     }),
+                     nullptr);
 #endif
-  if (settings.visible) gtk_widget_show_all(window);
-  mark_startup("window-shown");
-  return {};
-}
-
-// The loop's first turn: every configured window, in list order.
-gboolean on_ready(gpointer data) {
-  auto& shell = *static_cast<GtkShell*>(data);
-  for (const auto& settings : shell.context.config.windows) {
-    if (!settings.create) continue;
-    if (auto created = create_configured_window(shell, settings); !created) {
-      app::exit_fatal("Failed to setup app: " + created.error().message);
-    }
+    gtk_widget_show_all(GTK_WIDGET(window));
   }
-  return G_SOURCE_REMOVE;
-}
+
+  void destroy_window(NativeWindow window) override { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+  void quit(int exit_code) override {
+    m_exit_code = exit_code;
+    gtk_main_quit();
+  }
+
+  int run_loop(std::function<void()> ready) override {
+    auto* first_turn = new std::function<void()>(std::move(ready));
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        +[](gpointer data) -> gboolean {
+          assert_ui_thread();
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        first_turn, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    gtk_main();
+    return m_exit_code;
+  }
+
+  // A GTK program is started from a terminal or a desktop entry that keeps its standard error.
+  [[noreturn]] void fail_startup(const std::string& message, bool) override { app::exit_fatal(message); }
+
+ private:
+  int m_exit_code = 0;
+};
 
 }  // namespace
 
@@ -90,12 +76,8 @@ Error run(Builder builder, app::AppContext context) {
   mark_startup("toolkit-ready");
 
   mark_ui_thread();
-  auto* shell = new GtkShell(std::move(builder), std::move(context));
-  mark_startup("shell-ready");
-  g_idle_add_full(G_PRIORITY_HIGH, on_ready, shell, nullptr);
-  gtk_main();
-  std::fflush(stdout);
-  std::exit(shell->exit_code);
+  static GtkWindowSystem windows;  // lives as long as the process, as the shell does
+  run_app_shell(std::move(builder), std::move(context), windows, gtk::make_webkit_backend());
 }
 
 }  // namespace lindra::shell

@@ -1,17 +1,17 @@
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "app/fatal.hpp"
 #include "app/web_runtime.hpp"
+#include "paths/folder_provider.hpp"
+#include "shell/app_shell.hpp"
 #include "shell/run.hpp"
 #include "shell/ui_thread.hpp"
-#include "shell/web_content_host.hpp"
 #include "shell/win32/web_view_window.hpp"
 #include "shell/win32/webview2_backend.hpp"
 #include "shell/win32/window.hpp"
-#include "shell/window_registry.hpp"
 
 namespace lindra::shell {
 namespace {
@@ -19,54 +19,49 @@ namespace {
 // Posted to the thread before the loop starts, so the windows are created on its first turn.
 constexpr UINT kReadyMessage = WM_APP + 1;
 
-// The running application: lives from `run` until the process ends and is never torn down.
-struct Win32Shell {
-  Win32Shell(Builder b, app::AppContext c, std::unique_ptr<EngineBackend> backend)
-      : builder(std::move(b)),
-        context(std::move(c)),
-        engine(std::move(backend)),
-        web(context, std::exchange(builder.bridge_key, {}), *engine) {}
-
-  Builder builder;
-  app::AppContext context;
-  std::unique_ptr<EngineBackend> engine;
-  WebContentHost web;
-  WindowRegistry windows;
-};
-
-void on_window_destroyed(Win32Shell& shell, const std::string& label) {
-  shell.windows.release(label);
-  // The last window gone raises an exit request; nothing vetoes it, so the loop ends with 0.
-  if (shell.windows.size() == 0) PostQuitMessage(0);
-}
-
-Result<void> create_configured_window(Win32Shell& shell, const config::WindowSettings& settings) {
-  if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
-  auto window = win32::create_window(settings, shell.context.default_window_icon,
-                                     [&shell, label = settings.label] { on_window_destroyed(shell, label); });
-  if (!window) {
-    shell.windows.release(settings.label);
-    return std::unexpected(window.error());
+// Win32 windows and the thread's message loop for the program's start-up.
+class Win32WindowSystem final : public WindowSystem {
+ public:
+  Result<NativeWindow> create_window(const config::WindowSettings& settings, const config::WindowIcon* default_icon,
+                                     std::function<void()> destroyed) override {
+    auto window = win32::create_window(settings, default_icon, std::move(destroyed));
+    if (!window) return std::unexpected(window.error());
+    return NativeWindow{*window};
   }
-  if (settings.visible) {
-    ShowWindow(*window, settings.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-    UpdateWindow(*window);
-  }
-  if (auto view = shell.web.create_web_view(*window, settings); !view) {
-    DestroyWindow(*window);
-    return std::unexpected(view.error());
-  }
-  return {};
-}
 
-void on_ready(Win32Shell& shell) {
-  for (const auto& settings : shell.context.config.windows) {
-    if (!settings.create) continue;
-    if (auto created = create_configured_window(shell, settings); !created) {
-      app::exit_fatal("Failed to setup app: " + created.error().message);
+  void show_window(NativeWindow window, const config::WindowSettings& settings) override {
+    ShowWindow(static_cast<HWND>(window), settings.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    UpdateWindow(static_cast<HWND>(window));
+  }
+
+  void destroy_window(NativeWindow window) override { DestroyWindow(static_cast<HWND>(window)); }
+
+  // The loop ends with WM_QUIT, whose code it returns.
+  void quit(int exit_code) override { PostQuitMessage(exit_code); }
+
+  int run_loop(std::function<void()> ready) override {
+    MSG message{};
+    // Makes sure the thread has a message queue before posting to it.
+    PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    if (!PostThreadMessageW(GetCurrentThreadId(), kReadyMessage, 0, 0)) {
+      app::exit_fatal("cannot start the event loop (os error " + std::to_string(GetLastError()) + ")");
+    }
+    for (;;) {
+      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+      if (got == 0) return static_cast<int>(message.wParam);
+      if (got == -1) app::exit_fatal("the event loop failed (os error " + std::to_string(GetLastError()) + ")");
+      if (message.hwnd == nullptr && message.message == kReadyMessage) {
+        assert_ui_thread();
+        ready();
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
     }
   }
-}
+
+  [[noreturn]] void fail_startup(const std::string& message, bool) override { app::exit_fatal(message); }
+};
 
 }  // namespace
 
@@ -77,32 +72,9 @@ Error run(Builder builder, app::AppContext context) {
     return applied.error();
   }
   mark_ui_thread();
-  auto* shell = new Win32Shell(std::move(builder), std::move(context),
-                               win32::make_windowed_backend(win32::make_webview2_backend()));
-
-  MSG message{};
-  // Makes sure the thread has a message queue before posting to it.
-  PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-  if (!PostThreadMessageW(GetCurrentThreadId(), kReadyMessage, 0, 0)) {
-    return Error{"cannot start the event loop (os error " + std::to_string(GetLastError()) + ")"};
-  }
-  int exit_code = 0;
-  for (;;) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      exit_code = static_cast<int>(message.wParam);
-      break;
-    }
-    if (got == -1) app::exit_fatal("the event loop failed (os error " + std::to_string(GetLastError()) + ")");
-    if (message.hwnd == nullptr && message.message == kReadyMessage) {
-      on_ready(*shell);
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  std::fflush(stdout);
-  std::exit(exit_code);
+  static Win32WindowSystem windows;  // lives as long as the process, as the shell does
+  run_app_shell(std::move(builder), std::move(context), windows,
+                win32::make_windowed_backend(win32::make_webview2_backend()));
 }
 
 }  // namespace lindra::shell
