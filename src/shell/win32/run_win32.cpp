@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/fatal.hpp"
 #include "app/web_runtime.hpp"
 #include "shell/run.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/web_content_host.hpp"
+#include "shell/win32/dpi_awareness.hpp"
+#include "shell/win32/fatal_dialog.hpp"
 #include "shell/win32/web_view_window.hpp"
 #include "shell/win32/webview2_backend.hpp"
 #include "shell/win32/window.hpp"
@@ -40,19 +43,28 @@ void on_window_destroyed(Win32Shell& shell, const std::string& label) {
   if (shell.windows.size() == 0) PostQuitMessage(0);
 }
 
-Result<void> create_configured_window(Win32Shell& shell, const config::WindowSettings& settings) {
+// `opened` tells whether the window existed before a failure.
+Result<void> create_configured_window(Win32Shell& shell, const config::WindowSettings& settings, bool& opened) {
   if (auto reserved = shell.windows.reserve(settings.label); !reserved) return reserved;
+  auto closed = std::make_shared<bool>(false);
   auto window = win32::create_window(settings, shell.context.default_window_icon,
-                                     [&shell, label = settings.label] { on_window_destroyed(shell, label); });
+                                     [&shell, label = settings.label, closed] {
+                                       *closed = true;
+                                       on_window_destroyed(shell, label);
+                                     });
   if (!window) {
     shell.windows.release(settings.label);
     return std::unexpected(window.error());
   }
+  opened = true;
   if (settings.visible) {
     ShowWindow(*window, settings.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(*window);
   }
   if (auto view = shell.web.create_web_view(*window, settings); !view) {
+    // Closed by the user while the engine was waited for: that close ends the program as any
+    // close does (its exit request is queued), whatever the creation then came to.
+    if (*closed) return {};
     DestroyWindow(*window);
     return std::unexpected(view.error());
   }
@@ -62,8 +74,12 @@ Result<void> create_configured_window(Win32Shell& shell, const config::WindowSet
 void on_ready(Win32Shell& shell) {
   for (const auto& settings : shell.context.config.windows) {
     if (!settings.create) continue;
-    if (auto created = create_configured_window(shell, settings); !created) {
-      app::exit_fatal("Failed to setup app: " + created.error().message);
+    bool opened = false;
+    if (auto created = create_configured_window(shell, settings, opened); !created) {
+      const std::string message = "Failed to setup app: " + created.error().message;
+      // The missing runtime has had its own dialog already.
+      if (!opened || created.error().message == kMissingRuntimeError) app::exit_fatal(message);
+      win32::exit_fatal_with_dialog(settings.title, message);
     }
   }
 }
@@ -71,6 +87,9 @@ void on_ready(Win32Shell& shell) {
 }  // namespace
 
 Error run(Builder builder, app::AppContext context) {
+  // Before any window: windows take their DPI handling from the process when they are made. A
+  // system that refuses the declaration leaves the program as it was.
+  win32::declare_dpi_awareness();
   if (auto applied = app::apply_web_runtime_install(context.config.bundle.windowsInstaller, paths::system_folders(),
                                                     app::set_process_environment);
       !applied) {
