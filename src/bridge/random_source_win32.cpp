@@ -19,6 +19,20 @@ namespace {
 // to fail.
 using ProcessPrngFn = BOOL(WINAPI*)(PBYTE, SIZE_T);
 
+// BCryptGenRandom is looked up at run time too: bcrypt.dll is not one of the system's known DLLs,
+// so importing it at load time would let a bcrypt.dll beside the program (a downloads folder) be
+// loaded instead of the system's. LOAD_LIBRARY_SEARCH_SYSTEM32 looks in System32 only.
+using BCryptGenRandomFn = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, PUCHAR, ULONG, ULONG);
+
+BCryptGenRandomFn bcrypt_gen_random() {
+  static const BCryptGenRandomFn function = [] {
+    HMODULE module = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module == nullptr) return BCryptGenRandomFn{};
+    return reinterpret_cast<BCryptGenRandomFn>(reinterpret_cast<void*>(GetProcAddress(module, "BCryptGenRandom")));
+  }();
+  return function;
+}
+
 ProcessPrngFn process_prng() {
   static const ProcessPrngFn function = [] {
     HMODULE module = LoadLibraryExW(L"bcryptprimitives.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -40,11 +54,13 @@ Result<void> fill_from_process_prng(std::span<std::uint8_t> buffer) {
 }
 
 Result<void> fill_from_system_rng(std::span<std::uint8_t> buffer) {
+  const BCryptGenRandomFn gen_random = bcrypt_gen_random();
+  if (gen_random == nullptr) return fail("BCryptGenRandom is not available: bcrypt.dll cannot be loaded from System32");
   std::size_t filled = 0;
   while (filled < buffer.size()) {
     const std::size_t chunk = std::min<std::size_t>(buffer.size() - filled, std::numeric_limits<ULONG>::max());
     const NTSTATUS status =
-        BCryptGenRandom(nullptr, buffer.data() + filled, static_cast<ULONG>(chunk), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        gen_random(nullptr, buffer.data() + filled, static_cast<ULONG>(chunk), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0) {
       char text[48];
       std::snprintf(text, sizeof text, "BCryptGenRandom failed (status 0x%08lx)", static_cast<unsigned long>(status));

@@ -58,8 +58,9 @@ void AppShell::open_windows() {
     bool appeared = false;
     if (auto opened = open_window(settings, appeared); !opened) {
       // The missing runtime has had its own dialog already.
+      const bool told = opened.error().message == kMissingRuntimeError;
       m_windows.fail_startup("Failed to setup app: " + opened.error().message,
-                             appeared && opened.error().message != kMissingRuntimeError);
+                             appeared && !told ? std::optional(settings.title) : std::nullopt);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_context.hpp"
@@ -31,10 +32,11 @@ class WindowSystem {
   virtual void quit(int exit_code) = 0;
   // Runs `ready` on the loop's first turn, then the loop until quit(); returns its exit code.
   virtual int run_loop(std::function<void()> ready) = 0;
-  // Tells the user that the program cannot start, the way a user of the platform sees it (a
-  // windowed program's message box where a window had already appeared; the missing-runtime
-  // dialog has been shown then already), and ends the process with the fatal exit code.
-  [[noreturn]] virtual void fail_startup(const std::string& message, bool window_appeared) = 0;
+  // Tells the user that the program cannot start and ends the process with the fatal exit code.
+  // `dialog_title` is the title of a window the user saw appear (none when no window appeared,
+  // or when the missing-runtime dialog has said it already): a windowed program shows the text
+  // in a message box of that title, as its standard error is not seen.
+  [[noreturn]] virtual void fail_startup(const std::string& message, const std::optional<std::string>& dialog_title) = 0;
 };
 
 // The running application: the web content host over the platform's engine, and the windows of

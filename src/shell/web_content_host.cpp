@@ -148,6 +148,7 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
   controller.incognito = settings.incognito;
   controller.background = settings.backgroundColor;
   auto created = (*environment)->create_view(window, controller);
+  if (!created && created.error().message == kViewGoneError) return std::unexpected(created.error());
   if (!created) return std::unexpected(engine_failure(created.error()));
 
   auto owned = std::make_unique<View>();
@@ -164,6 +165,10 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
     view.browser = std::make_unique<browser::BrowserFeatures>(
         *parts, site_permissions_for(options, settings.incognito), m_download_files);
   }
+  // A step that waits for the engine runs the message loop, where the user may close the window:
+  // the view and its record are gone then, and neither may be touched again.
+  const std::uint64_t id = view.id;
+  auto gone = [this, id] { return !m_views.contains(id); };
   auto steps = [&]() -> Result<void> {
     if (settings.dragDropEnabled) {
       if (auto ok = engine.take_file_drops(); !ok) return ok;
@@ -171,7 +176,9 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
     if (auto ok = engine.apply_settings(settings_for(settings)); !ok) return ok;
     if (auto ok = engine.set_events(events_for(view)); !ok) return ok;
     for (const auto& script : *scripts) {
-      if (auto ok = engine.add_document_script(script); !ok) return ok;
+      auto ok = engine.add_document_script(script);
+      if (gone()) return fail(std::string(kViewGoneError));
+      if (!ok) return ok;
     }
     for (const auto scheme : {webhost::kEmbeddedScheme, webhost::kBridgeScheme}) {
       if (auto ok = engine.add_scheme_filter(scheme); !ok) return ok;
@@ -180,9 +187,9 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
     if (*start_url != "about:blank") return engine.navigate(*start_url);
     return {};
   }();
+  if (gone()) return fail(std::string(kViewGoneError));
   if (!steps) {
     // `gone` may or may not follow (the events were perhaps never set): the record goes now.
-    const std::uint64_t id = view.id;
     m_views.erase(id);
     engine.destroy();
     return std::unexpected(engine_failure(steps.error()));

@@ -55,7 +55,8 @@ class WebContentHost {
 
   // Creates the web view of `window` and issues its first navigation. A failure leaves no view
   // behind. Without an installed engine runtime this tells the user (a dialog owned by `window`)
-  // and fails once the user has dismissed it.
+  // and fails once the user has dismissed it. A window closed while the engine is waited for
+  // ends creation with kViewGoneError.
   Result<WebEngine*> create_web_view(NativeWindow window, const config::WindowSettings& settings);
 
   void observe_page_loads(PageLoadObserver observer) { m_page_loads = std::move(observer); }

@@ -31,6 +31,9 @@ namespace lindra::shell {
 // A native window handle of the platform (HWND, GtkWindow*), passed through untouched.
 using NativeWindow = void*;
 
+// How a creation step fails when the window was closed while the step waited for the engine.
+inline constexpr std::string_view kViewGoneError = "the window was closed while its web view was being created";
+
 // What an engine environment is created with; one environment per profile folder.
 struct EngineEnvironmentOptions {
   std::optional<std::filesystem::path> profile_folder;  // none: the engine chooses
@@ -162,7 +165,10 @@ class WebEngine {
   virtual Result<void> take_file_drops() = 0;
   virtual Result<void> apply_settings(const EngineSettings& settings) = 0;
   virtual Result<void> set_events(EngineEvents events) = 0;
-  // Runs the script in every frame of every document, before the document's own scripts.
+  // Runs the script in every frame of every document, before the document's own scripts. An
+  // engine that waits for the engine's answer here runs the message loop meanwhile, where the
+  // window may be closed: the view is then gone (`gone` was raised, nothing of it may be used)
+  // and this fails with kViewGoneError.
   virtual Result<void> add_document_script(std::string_view script) = 0;
   // Routes the requests of a private scheme, in the engine's SchemeForm, to scheme_request.
   virtual Result<void> add_scheme_filter(std::string_view scheme) = 0;
@@ -192,6 +198,7 @@ class EngineEnvironment {
  public:
   virtual ~EngineEnvironment() = default;
   // Puts a new view into `window`, filling its client area. The view is owned by the adapter.
+  // Fails with kViewGoneError when the window is closed before the view is made.
   virtual Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) = 0;
 };
 

@@ -29,14 +29,28 @@ struct Placement {
   double logical_x = 0, logical_y = 0;             // the same corner in logical pixels
 };
 
+// Client size limits in physical pixels; none where the request sets none.
+struct SizeLimits {
+  std::optional<std::int32_t> min_width, min_height, max_width, max_height;
+  friend bool operator==(const SizeLimits&, const SizeLimits&) = default;
+};
+
 // The client size: the requested size clamped to the minimum and maximum, in physical pixels
 // (logical times scale, rounded to the nearest pixel).
 void size_inner(const SizeRequest& request, double scale, Placement& placement);
 
+// The client size limits at a scale. A minimum whose window (with the whole frame) would not fit
+// the work area is lowered until it does, so the user can always make the window fit the screen.
+// A work area with no room for a client area (none reported) lowers nothing.
+SizeLimits size_limits(const SizeRequest& request, double scale, PixelRect work_area, FrameExtents frame);
+
 // Centres a window of the requested size on a monitor's work area. The outer width counts the
 // left and right borders, the outer height the title bar and top border only; each half offset is
-// computed in 32-bit integers truncated toward zero, so a window larger than the work area
-// overhangs it equally on both sides (negative offsets). The size is never reduced to fit.
+// computed in 32-bit integers truncated toward zero.
+//
+// Where the whole window (bottom border included) is larger than the work area, it is made
+// smaller on that axis until it fits and is put at the work area's edge, so that its title bar
+// and its bottom are on the screen. A window that fits is placed exactly as above.
 Placement place_centred(const SizeRequest& request, double scale, PixelRect work_area, FrameExtents frame);
 
 }  // namespace lindra::shell

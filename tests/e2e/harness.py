@@ -307,13 +307,15 @@ class E2ETestCase(unittest.TestCase):
     """Per test class: one display and one certificate. Per test: a fresh home folder."""
 
     pages = {}
+    # The X screen's size (width, height) for the class's display.
+    screen = (1920, 1080)
 
     @classmethod
     def setUpClass(cls):
         if not PROGRAM:
             raise unittest.SkipTest("LINDRA_E2E_PROGRAM is not set")
         cls.tmp = tempfile.mkdtemp(prefix="lindra-e2e-")
-        cls.display = Display()
+        cls.display = Display(*cls.screen)
         try:
             cls.certificate = Certificate(cls.tmp)
             cls.server = LmsServer(cls.certificate, cls.pages)

@@ -13,13 +13,18 @@ def trunc_half(value):
     return int(value / 2)
 
 
+def work_area(display):
+    """(x, y, width, height) of the window manager's work area."""
+    text = run("xprop", "-root", "_NET_WORKAREA", env=display.env)
+    x, y, width, height = (int(v) for v in text.split("=", 1)[1].split(",")[:4])
+    return x, y, width, height
+
+
 class WindowTest(E2ETestCase):
     pages = {"/": PAGE}
 
     def work_area(self):
-        text = run("xprop", "-root", "_NET_WORKAREA", env=self.display.env)
-        x, y, width, height = (int(v) for v in text.split("=", 1)[1].split(",")[:4])
-        return x, y, width, height
+        return work_area(self.display)
 
     def assert_main_window(self, program):
         window = self.main_window(program)
@@ -73,6 +78,34 @@ class WindowTest(E2ETestCase):
         self.assertGreaterEqual(height, 780)
         window.close()
         self.assertEqual(program.wait(), 0)
+
+
+class SmallScreenTest(E2ETestCase):
+    """A screen smaller than the window: the window is made to fit the work area, title bar and
+    bottom included, and its minimum shrinks with it, so the user can reach all of it."""
+
+    pages = {"/": PAGE}
+    screen = (1366, 768)
+
+    def test_the_window_and_its_minimum_fit_the_work_area(self):
+        program = self.start()
+        window = self.main_window(program)
+        left, right, top, bottom = wait_for(window.frame_extents, what="the frame extents")
+        area_x, area_y, area_width, area_height = work_area(self.display)
+        self.assertEqual((area_width, area_height), self.screen, "openbox keeps no panel")
+        # 1440 wide does not fit beside the borders, nor 920 high under the title bar.
+        expected = (area_x + left, area_y + top, area_width - left - right, area_height - top - bottom)
+        wait_for(lambda: window.client_geometry() == expected,
+                 what=f"client area at {expected} (is {window.client_geometry()})")
+        x, y, width, height = window.client_geometry()
+        self.assertGreaterEqual(x - left, 0)
+        self.assertGreaterEqual(y - top, 0, "the title bar is on the screen")
+        self.assertLessEqual(x + width + right, self.screen[0])
+        self.assertLessEqual(y + height + bottom, self.screen[1], "the bottom is on the screen")
+        # The width still allows the usual minimum; the height's minimum is what fits.
+        self.assertEqual(window.min_size(), (1180, area_height - top - bottom))
+        window.close()
+        self.assertEqual(program.wait(), 0, program.stderr())
 
 
 class StartFailureTest(E2ETestCase):

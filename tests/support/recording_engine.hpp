@@ -3,6 +3,8 @@
 // An engine that records what the host asks of it, for tests of the web content host and of the
 // platforms' window side. Each call is one line in `calls`; a step named in `fail_at` fails with
 // "recorded failure at <step>". Views are owned by the record and raise `gone` when destroyed.
+// A step named in `close_at` stands for a wait in which the user closes the window: the view is
+// destroyed during the step, which then fails as an adapter's does.
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@ class RecordingView;
 struct EngineRecord {
   std::vector<std::string> calls;
   std::string fail_at;
+  std::string close_at;
   std::optional<std::string> runtime_version = "2.0.0";
   std::vector<shell::EngineEnvironmentOptions> environments;
   std::vector<shell::EngineControllerOptions> controllers;
@@ -33,13 +36,12 @@ struct EngineRecord {
   // the engine draws its own (as on Windows).
   bool browser_parts = false;
   RecordingBrowserView parts;
-  int live_views = 0;
-  // The views not destroyed yet; the last member, so they go first, while the rest still exists.
-  std::map<const RecordingView*, std::unique_ptr<RecordingView>> views;
-
   // Runs at a step, before it ends: what the rest of the program does meanwhile (a window closed
   // while the engine is waited for).
   std::function<void(const std::string& call)> during_step;
+  int live_views = 0;
+  // The views not destroyed yet; the last member, so they go first, while the rest still exists.
+  std::map<const RecordingView*, std::unique_ptr<RecordingView>> views;
 
   Result<void> step(const std::string& call) {
     calls.push_back(call);
@@ -66,7 +68,11 @@ class RecordingView final : public shell::WebEngine {
   }
   Result<void> add_document_script(std::string_view script) override {
     m.scripts.emplace_back(script);
-    return m.step("script");
+    EngineRecord& record = m;
+    auto result = record.step("script");
+    if (record.close_at != "script") return result;
+    destroy();  // deletes this
+    return fail(std::string(shell::kViewGoneError));
   }
   Result<void> add_scheme_filter(std::string_view scheme) override {
     return m.step("scheme filter " + std::string(scheme));
@@ -100,6 +106,7 @@ class RecordingEnvironment final : public shell::EngineEnvironment {
     m.controllers.push_back(options);
     m.view_windows.push_back(window);
     if (auto ok = m.step("view"); !ok) return std::unexpected(ok.error());
+    if (m.close_at == "view") return fail(std::string(shell::kViewGoneError));
     auto view = std::make_unique<RecordingView>(m);
     RecordingView* raw = view.get();
     m.views.emplace(raw, std::move(view));

@@ -24,6 +24,21 @@ SYSTEM_DLLS = {
     "normaliz.dll", "ole32.dll", "shcore.dll", "shell32.dll", "user32.dll",
 }
 
+# The known DLLs of Windows 10 and 11 (the KnownDLLs key under
+# HKLM\SYSTEM\CurrentControlSet\Control\Session Manager): the loader maps them from System32
+# whatever the search path, so a file of the same name beside the program (a downloads folder) is
+# never loaded in their place. Any other DLL imported at load time is looked for in the program's
+# folder first.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "difxapi.dll", "gdi32.dll",
+    "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll", "normaliz.dll",
+    "nsi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll",
+    "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "wldap32.dll", "ws2_32.dll",
+}
+# DLLs that the manifest binds to a side-by-side assembly of the system (from its WinSxS store), by
+# the assembly's name.
+MANIFEST_BOUND = {"comctl32.dll": "Microsoft.Windows.Common-Controls"}
+
 
 def identity(name):
     text = pathlib.Path(IDENTITY).read_text(encoding="utf-8")
@@ -158,6 +173,26 @@ class PeTest(unittest.TestCase):
         for dll in imports:
             self.assertFalse(dll.startswith(("libstdc++", "libgcc", "libwinpthread")), dll)
 
+    def test_every_load_time_import_is_a_known_dll_or_bound_by_the_manifest(self):
+        manifest = self.data(RT_MANIFEST, 1).decode("ascii")
+        imported = [entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT]
+        imported += [entry.dll.decode().lower() for entry in getattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])]
+        self.assertTrue(imported)
+        for dll in imported:
+            if dll in KNOWN_DLLS:
+                continue
+            self.assertIn(dll, MANIFEST_BOUND, "%s would be looked for beside the program first" % dll)
+            self.assertIn('name="%s"' % MANIFEST_BOUND[dll], manifest, dll)
+
+    def test_bcrypt_is_loaded_at_run_time_never_imported(self):
+        imported = [entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT]
+        delay_loaded = [entry.dll.decode().lower() for entry in getattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])]
+        self.assertNotIn("bcrypt.dll", imported + delay_loaded)
+        # The program names it for LoadLibraryExW (from System32 only) and its export for GetProcAddress.
+        image = pathlib.Path(EXE).read_bytes()
+        self.assertIn("bcrypt.dll\0".encode("utf-16-le"), image)
+        self.assertIn(b"BCryptGenRandom\0", image)
+
     def test_the_webview2_loader_is_loaded_at_run_time_never_imported(self):
         imported = [entry.dll.decode().lower() for entry in self.pe.DIRECTORY_ENTRY_IMPORT]
         delay_loaded = [entry.dll.decode().lower() for entry in getattr(self.pe, "DIRECTORY_ENTRY_DELAY_IMPORT", [])]
@@ -179,6 +214,10 @@ class PeTest(unittest.TestCase):
         self.assertLessEqual({"GetAvailableCoreWebView2BrowserVersionString", "CreateCoreWebView2EnvironmentWithOptions",
                               "CompareBrowserVersions"}, exports)
         self.assertLessEqual({entry.dll.decode().lower() for entry in loader.DIRECTORY_ENTRY_IMPORT}, SYSTEM_DLLS)
+        # Beside the program, it must not make the program's folder a place its own imports come from.
+        loader_imports = {entry.dll.decode().lower() for entry in loader.DIRECTORY_ENTRY_IMPORT}
+        loader_imports |= {entry.dll.decode().lower() for entry in getattr(loader, "DIRECTORY_ENTRY_DELAY_IMPORT", [])}
+        self.assertLessEqual(loader_imports, KNOWN_DLLS)
 
 
 if __name__ == "__main__":

@@ -49,6 +49,13 @@ struct Runtime {
   int web_view;
 };
 
+// How the program treats its window: shown before the view is made, and the last one's end
+// raises the exit request (WM_QUIT with 0).
+struct AsTheProgram {
+  bool shown = false;
+  bool quit_when_destroyed = false;
+};
+
 class Webview2AdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,17 +103,23 @@ class Webview2AdapterTest : public ::testing::Test {
 
   const config::WindowSettings& main_settings() const { return m_context->config.windows.at(0); }
 
-  Result<WebEngine*> create(const config::WindowSettings& settings) {
+  Result<WebEngine*> create(const config::WindowSettings& settings, AsTheProgram program = {}) {
     if (!m_host) {
       m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
       m_host.emplace(*m_context, std::string(kKey), *m_backend, *m_folders);
     }
-    auto window = create_window(m_context->config.windows.at(0), nullptr, [] {});
+    auto window = create_window(m_context->config.windows.at(0), nullptr, [quit = program.quit_when_destroyed] {
+      if (quit) PostQuitMessage(0);
+    });
     EXPECT_TRUE(window) << window.error().message;
     m_windows.push_back(window.value_or(nullptr));
+    if (program.shown) {
+      ShowWindow(m_windows.back(), SW_SHOW);
+      UpdateWindow(m_windows.back());
+    }
     return m_host->create_web_view(m_windows.back(), settings);
   }
-  Result<WebEngine*> create() { return create(main_settings()); }
+  Result<WebEngine*> create(AsTheProgram program = {}) { return create(main_settings(), program); }
 
   std::string profile() const { return (m_root / "com.tarvolearn.lindradesktop").string(); }
   // The right and bottom edges of the child window's client area, as the controller's bounds end.
@@ -146,9 +159,17 @@ class Webview2AdapterTest : public ::testing::Test {
     for (std::size_t i = 0; i < m_runtime.scripts.size(); ++i) {
       calls.insert(calls.end(), {"web_view.AddScriptToExecuteOnDocumentCreated", "script completed"});
     }
-    calls.insert(calls.end(), {"web_view.AddWebResourceRequestedFilter http://lindra.localhost/* 0",
-                               "web_view.AddWebResourceRequestedFilter http://lindra-ipc.localhost/* 0",
-                               "web_view.Navigate https://lms.example/"});
+    if (runtime.web_view >= 22) {
+      // Requests from every kind of source: frames of any origin, and workers.
+      calls.insert(calls.end(),
+                   {"web_view.AddWebResourceRequestedFilterWithRequestSourceKinds http://lindra.localhost/* 0 0xffffffff",
+                    "web_view.AddWebResourceRequestedFilterWithRequestSourceKinds http://lindra-ipc.localhost/* 0 "
+                    "0xffffffff"});
+    } else {
+      calls.insert(calls.end(), {"web_view.AddWebResourceRequestedFilter http://lindra.localhost/* 0",
+                                 "web_view.AddWebResourceRequestedFilter http://lindra-ipc.localhost/* 0"});
+    }
+    calls.push_back("web_view.Navigate https://lms.example/");
     return calls;
   }
 
@@ -175,7 +196,7 @@ class Webview2AdapterTest : public ::testing::Test {
   std::vector<HWND> m_windows;
 };
 
-constexpr Runtime kNewest{"newest", 10, 4, 9, 4};
+constexpr Runtime kNewest{"newest", 10, 4, 9, 22};
 
 TEST_F(Webview2AdapterTest, CreationCallsTheEngineInOrderWithTheHostsValues) {
   auto created = create();
@@ -203,6 +224,7 @@ TEST_F(Webview2AdapterTest, OlderRuntimesGetOnlyWhatTheyOffer) {
       {"first release", 1, 1, 1, 1},
       {"no controller options, settings up to pinch zoom", 9, 3, 5, 3},
       {"controller options, settings up to swipe", 10, 4, 6, 4},
+      {"frames, but no filter by request source", 10, 4, 9, 21},
   };
   for (const auto& runtime : runtimes) {
     SCOPED_TRACE(runtime.name);
@@ -241,43 +263,49 @@ TEST_F(Webview2AdapterTest, TheBackgroundColourIsOpaqueOrTransparent) {
 
 // A failed engine call at any step ends creation with the call's result, and leaves nothing.
 TEST_F(Webview2AdapterTest, AFailedCallAtAnyStepEndsCreationWithItsResult) {
-  const std::string steps[] = {
-      "CreateCoreWebView2EnvironmentWithOptions",
-      "environment completion",
-      "CreateCoreWebView2ControllerOptions",
-      "put_IsInPrivateModeEnabled",
-      "CreateCoreWebView2ControllerWithOptions",
-      "controller completion",
-      "get_CoreWebView2",
-      "put_AllowExternalDrop",
-      "get_Settings",
-      "put_IsStatusBarEnabled",
-      "put_AreDefaultContextMenusEnabled",
-      "put_IsZoomControlEnabled",
-      "put_AreDevToolsEnabled",
-      "put_IsScriptEnabled",
-      "put_IsGeneralAutofillEnabled",
-      "put_IsPinchZoomEnabled",
-      "put_IsSwipeNavigationEnabled",
-      "put_IsNonClientRegionSupportEnabled",
-      "add_WindowCloseRequested",
-      "add_ContentLoading",
-      "add_NavigationCompleted",
-      "add_NavigationStarting",
-      "add_NewWindowRequested",
-      "add_WebMessageReceived",
-      "add_FrameCreated",
-      "add_WebResourceRequested",
-      "AddScriptToExecuteOnDocumentCreated",
-      "script completion",
-      "AddWebResourceRequestedFilter",
-      "Navigate",
+  struct Step {
+    std::string name;
+    int web_view_version = kNewest.web_view;
+  };
+  const Step steps[] = {
+      {"CreateCoreWebView2EnvironmentWithOptions"},
+      {"environment completion"},
+      {"CreateCoreWebView2ControllerOptions"},
+      {"put_IsInPrivateModeEnabled"},
+      {"CreateCoreWebView2ControllerWithOptions"},
+      {"controller completion"},
+      {"get_CoreWebView2"},
+      {"put_AllowExternalDrop"},
+      {"get_Settings"},
+      {"put_IsStatusBarEnabled"},
+      {"put_AreDefaultContextMenusEnabled"},
+      {"put_IsZoomControlEnabled"},
+      {"put_AreDevToolsEnabled"},
+      {"put_IsScriptEnabled"},
+      {"put_IsGeneralAutofillEnabled"},
+      {"put_IsPinchZoomEnabled"},
+      {"put_IsSwipeNavigationEnabled"},
+      {"put_IsNonClientRegionSupportEnabled"},
+      {"add_WindowCloseRequested"},
+      {"add_ContentLoading"},
+      {"add_NavigationCompleted"},
+      {"add_NavigationStarting"},
+      {"add_NewWindowRequested"},
+      {"add_WebMessageReceived"},
+      {"add_FrameCreated"},
+      {"add_WebResourceRequested"},
+      {"AddScriptToExecuteOnDocumentCreated"},
+      {"script completion"},
+      {"AddWebResourceRequestedFilterWithRequestSourceKinds"},
+      {"AddWebResourceRequestedFilter", 21},
+      {"Navigate"},
   };
   const std::string expected = "failed to create webview: WebView2 error: " + base::win32::hresult_message(E_FAIL);
   ASSERT_EQ(expected.rfind("failed to create webview: WebView2 error: 0x80004005 (", 0), 0u) << expected;
   for (const auto& step : steps) {
-    SCOPED_TRACE(step);
-    m_runtime.fail_at = step;
+    SCOPED_TRACE(step.name);
+    m_runtime.fail_at = step.name;
+    m_runtime.web_view_version = step.web_view_version;
     const std::size_t mark = m_runtime.calls.size();
     auto created = create();
     ASSERT_FALSE(created);
@@ -307,6 +335,145 @@ TEST_F(Webview2AdapterTest, AQuitMessageWhileWaitingEndsCreationAndStaysForThePr
     ASSERT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit message is posted again";
     EXPECT_EQ(quit.wParam, 3u);
   }
+}
+
+// The user closes the main window while creation waits for the engine, at every wait, whether
+// the engine answers afterwards or never: creation ends, the program's own exit request (WM_QUIT
+// with 0, as after any close) is what stays, nothing is left, and the view is not driven on.
+TEST_F(Webview2AdapterTest, ClosingTheWindowDuringAnyWaitEndsCreationAndLeavesTheProgramsQuit) {
+  const std::string gone(kViewGoneError);
+  const std::string quit = "failed to create webview: WebView2 error: the program was asked to quit while waiting "
+                           "for the engine";
+  struct Case {
+    std::string wait;
+    bool silent;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"environment", false, gone},
+      // Without the engine's answer the program's quit ends the wait; the shell knows the window
+      // was closed and ends as after any close.
+      {"environment", true, quit},
+      {"controller", false, gone},
+      {"controller", true, gone},
+      {"script", false, gone},
+      {"script", true, gone},
+  };
+  // What the engine may still be told once the window is gone: that its objects are let go.
+  auto releasing = [](const std::string& call) {
+    return call.ends_with(" completed") || call == "controller.Close" || call.starts_with("web_view.remove_");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait + (c.silent ? ", never answered" : ", answered afterwards"));
+    restart();
+    m_runtime.close_at = c.wait;
+    m_runtime.close_silently = c.silent;
+    m_runtime.main_window = nullptr;
+    // The window is made inside create(); the fake closes this thread's window of the program's class.
+    auto created = create(AsTheProgram{.quit_when_destroyed = true});
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().message, c.error);
+    EXPECT_FALSE(IsWindow(m_windows.back()));
+    EXPECT_EQ(m_host->view_count(), 0u);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the program's exit request stays";
+    EXPECT_EQ(message.wParam, 0u);
+    // An answer that comes after all finds nothing of the view to drive.
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    const auto closed = std::find(m_runtime.calls.begin(), m_runtime.calls.end(), "main window closed");
+    ASSERT_NE(closed, m_runtime.calls.end());
+    const std::vector<std::string> after(closed + 1, m_runtime.calls.end());
+    for (const auto& call : after) EXPECT_TRUE(releasing(call)) << call;
+    const bool controller_made = c.wait == "script" || (c.wait == "controller" && !c.silent);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "controller.Close"), controller_made ? 1 : 0)
+        << "a controller made is closed";
+    m_runtime.drop_pending();
+    m_runtime.close_at.clear();
+  }
+}
+
+// Keys typed into the window reach the page: the focus moves into the engine's window when the
+// view is made in the shown (so activated) window, when the window itself is given the focus, when
+// it is activated again and when it is restored.
+TEST_F(Webview2AdapterTest, TheFocusGoesIntoTheViewAtStartAndWheneverTheWindowGetsIt) {
+  auto engine_window = [](HWND window) {
+    return FindWindowExW(child_of(window), nullptr, testing::webview2::kFakeEngineWindowClass, nullptr);
+  };
+  auto moves_since = [&](std::size_t mark) {
+    const auto calls = calls_since(mark);
+    return std::count(calls.begin(), calls.end(), "controller.MoveFocus 0");
+  };
+  auto created = create(AsTheProgram{.shown = true});
+  ASSERT_TRUE(created) << created.error().message;
+  HWND window = m_windows.back();
+  ASSERT_NE(engine_window(window), nullptr);
+  EXPECT_EQ(GetForegroundWindow(), window);
+  EXPECT_EQ(moves_since(0), 1);
+  EXPECT_EQ(GetFocus(), engine_window(window)) << "typing works right after start";
+
+  // A program (or the user's click on the frame) gives the window itself the focus.
+  std::size_t mark = m_runtime.calls.size();
+  SetFocus(window);
+  EXPECT_EQ(moves_since(mark), 1);
+  EXPECT_EQ(GetFocus(), engine_window(window));
+
+  // Another window is activated, then this one again, as Alt+Tab does.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  m_windows.push_back(other);
+  SetActiveWindow(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(GetFocus(), other);
+  mark = m_runtime.calls.size();
+  SetActiveWindow(window);
+  ASSERT_EQ(GetActiveWindow(), window);
+  EXPECT_EQ(moves_since(mark), 1);
+  EXPECT_EQ(GetFocus(), engine_window(window)) << "typing works after Alt+Tab";
+
+  // Minimised while the user works elsewhere, then restored.
+  ShowWindow(window, SW_MINIMIZE);
+  SetActiveWindow(other);
+  ASSERT_EQ(GetFocus(), other);
+  mark = m_runtime.calls.size();
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_GE(moves_since(mark), 1);
+  EXPECT_EQ(GetFocus(), engine_window(window)) << "typing works after a restore";
+}
+
+// A window that is not the focus when its view is made (it was never shown) leaves the focus
+// where it is.
+TEST_F(Webview2AdapterTest, AViewMadeInAWindowWithoutTheFocusTakesNone) {
+  HWND elsewhere = CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  SetActiveWindow(elsewhere);
+  ASSERT_EQ(GetFocus(), elsewhere);
+  auto created = create();
+  ASSERT_TRUE(created) << created.error().message;
+  m_windows.push_back(elsewhere);
+  EXPECT_EQ(std::count(m_runtime.calls.begin(), m_runtime.calls.end(), "controller.MoveFocus 0"), 0);
+  EXPECT_EQ(GetFocus(), elsewhere);
+}
+
+// The window moved to a monitor of another DPI: it takes the rectangle the system suggests, and
+// the engine's view the new client area.
+TEST_F(Webview2AdapterTest, ADpiChangeMovesTheWindowToTheSuggestedRectangleAndResizesTheView) {
+  ASSERT_TRUE(create());
+  HWND window = m_windows.back();
+  const std::size_t mark = m_runtime.calls.size();
+  RECT suggested{100, 50, 100 + 1700, 50 + 1000};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT now{};
+  GetWindowRect(window, &now);
+  EXPECT_EQ((std::vector<LONG>{now.left, now.top, now.right, now.bottom}),
+            (std::vector<LONG>{suggested.left, suggested.top, suggested.right, suggested.bottom}));
+  RECT client{};
+  GetClientRect(window, &client);
+  const auto calls = calls_since(mark);
+  const std::string bounds = "controller.put_Bounds 0 0 " + std::to_string(client.right) + " " +
+                             std::to_string(client.bottom);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), bounds), calls.end()) << bounds;
 }
 
 // A created view over the newest runtime, for the event tests.

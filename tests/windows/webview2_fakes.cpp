@@ -1,6 +1,8 @@
 #include "webview2_fakes.hpp"
 
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "base/win32/wide.hpp"
 
@@ -302,6 +304,12 @@ FakeRuntime::FakeRuntime() {
   post_class.hInstance = GetModuleHandleW(nullptr);
   post_class.lpszClassName = kPostClass;
   RegisterClassExW(&post_class);  // fails harmlessly once registered
+  WNDCLASSEXW engine_class{};
+  engine_class.cbSize = sizeof engine_class;
+  engine_class.lpfnWndProc = DefWindowProcW;
+  engine_class.hInstance = GetModuleHandleW(nullptr);
+  engine_class.lpszClassName = kFakeEngineWindowClass;
+  RegisterClassExW(&engine_class);
   m_window = CreateWindowExW(0, kPostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
                              nullptr);
 }
@@ -326,6 +334,37 @@ HRESULT FakeRuntime::completion_result(const std::string& what) const {
 void FakeRuntime::post(std::function<void()> work) {
   m_pending.push_back(std::move(work));
   PostMessageW(m_window, kRunPosted, 0, 0);
+}
+
+void FakeRuntime::complete(const std::string& what, std::function<void()> answer) {
+  if (quit_at == what) {
+    PostQuitMessage(3);
+    return;
+  }
+  if (close_at == what) {
+    post([this] { close_main_window(); });
+    if (close_silently) return;
+  }
+  post(std::move(answer));
+}
+
+void FakeRuntime::close_main_window() {
+  HWND window = main_window;
+  if (window == nullptr) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM found) -> BOOL {
+          wchar_t name[64] = {};
+          GetClassNameW(candidate, name, 64);
+          if (std::wstring_view(name) != L"LindraWindow") return TRUE;
+          *reinterpret_cast<HWND*>(found) = candidate;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&window));
+  }
+  calls.push_back("main window closed");
+  // As a click on the close box: the message is handled while the engine is waited for.
+  if (window != nullptr) SendMessageW(window, WM_CLOSE, 0, 0);
 }
 
 void FakeRuntime::run_posted() {
@@ -362,12 +401,8 @@ shell::win32::CreateEnvironmentFunction FakeRuntime::entry() {
     CoTaskMemFree(arguments);
     CoTaskMemFree(language);
     if (FAILED(result)) return result;
-    if (quit_at == "environment") {
-      PostQuitMessage(3);
-      return S_OK;
-    }
     auto keep = com_ptr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::ref(handler);
-    post([this, keep] {
+    complete("environment", [this, keep] {
       const HRESULT completed = completion_result("environment");
       calls.push_back("environment completed");
       auto environment = make<FakeEnvironment>(*this);
@@ -465,7 +500,12 @@ void FakeFrame::destroy() { m_destroyed.fire(static_cast<ICoreWebView2Frame*>(th
 // The web view
 
 FakeWebView::FakeWebView(FakeRuntime& runtime)
-    : Fake(runtime, chain({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4},
+    : Fake(runtime, chain({&IID_ICoreWebView2, &IID_ICoreWebView2_2, &IID_ICoreWebView2_3, &IID_ICoreWebView2_4,
+                           &IID_ICoreWebView2_5, &IID_ICoreWebView2_6, &IID_ICoreWebView2_7, &IID_ICoreWebView2_8,
+                           &IID_ICoreWebView2_9, &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+                           &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+                           &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+                           &IID_ICoreWebView2_21, &IID_ICoreWebView2_22},
                           runtime.web_view_version)) {
   m.web_view = this;
 }
@@ -491,14 +531,10 @@ HRESULT FakeWebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
   if (const HRESULT result = m.step("web_view.AddScriptToExecuteOnDocumentCreated"); FAILED(result)) return result;
   m.scripts.emplace_back(script);
-  if (m.quit_at == "script") {
-    PostQuitMessage(3);
-    return S_OK;
-  }
   auto keep = com_ptr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::ref(handler);
   FakeRuntime& runtime = m;
   const std::wstring id = std::to_wstring(m.scripts.size());
-  m.post([&runtime, keep, id] {
+  m.complete("script", [&runtime, keep, id] {
     runtime.calls.push_back("script completed");
     keep->Invoke(runtime.completion_result("script"), id.c_str());
   });
@@ -512,6 +548,13 @@ HRESULT FakeWebView::PostWebMessageAsString(LPCWSTR text) {
 }
 HRESULT FakeWebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
   return m.step("web_view.AddWebResourceRequestedFilter " + narrow(uri) + " " + std::to_string(context));
+}
+HRESULT FakeWebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+  char source_kinds[16];
+  std::snprintf(source_kinds, sizeof source_kinds, "0x%x", static_cast<unsigned>(kinds));
+  return m.step("web_view.AddWebResourceRequestedFilterWithRequestSourceKinds " + narrow(uri) + " " +
+                std::to_string(context) + " " + source_kinds);
 }
 
 #define LINDRA_FAKE_EVENT(Event, Handler, list)                                                          \
@@ -582,11 +625,19 @@ void FakeWebView::resource_requested(std::shared_ptr<ResourceExchange> exchange)
 
 // The controller
 
-FakeController::FakeController(FakeRuntime& runtime)
+FakeController::FakeController(FakeRuntime& runtime, HWND parent)
     : Fake(runtime, chain({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
                            &IID_ICoreWebView2Controller4},
                           runtime.controller_version)),
-      m_web_view(make<FakeWebView>(runtime)) {}
+      m_web_view(make<FakeWebView>(runtime)) {
+  if (IsWindow(parent)) {
+    m_engine_window = CreateWindowExW(0, kFakeEngineWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+}
+FakeController::~FakeController() {
+  if (m_engine_window != nullptr && IsWindow(m_engine_window)) DestroyWindow(m_engine_window);
+}
 HRESULT FakeController::get_CoreWebView2(ICoreWebView2** web_view) {
   *web_view = nullptr;
   if (const HRESULT result = m.step("controller.get_CoreWebView2"); FAILED(result)) return result;
@@ -601,11 +652,14 @@ HRESULT FakeController::NotifyParentWindowPositionChanged() {
   return m.step("controller.NotifyParentWindowPositionChanged");
 }
 HRESULT FakeController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
+  if (m_engine_window != nullptr && IsWindow(m_engine_window)) SetFocus(m_engine_window);
   return m.step("controller.MoveFocus " + std::to_string(reason));
 }
-// Closing lets the web view go, as the engine's does.
+// Closing lets the web view and the engine's window go, as the engine's does.
 HRESULT FakeController::Close() {
   m_web_view.reset();
+  if (m_engine_window != nullptr && IsWindow(m_engine_window)) DestroyWindow(m_engine_window);
+  m_engine_window = nullptr;
   return m.step("controller.Close");
 }
 HRESULT FakeController::put_AllowExternalDrop(BOOL value) {
@@ -633,17 +687,14 @@ FakeEnvironment::FakeEnvironment(FakeRuntime& runtime)
                            &IID_ICoreWebView2Environment9, &IID_ICoreWebView2Environment10},
                           runtime.environment_version)) {}
 
-void FakeEnvironment::complete_controller(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
-  if (m.quit_at == "controller") {
-    PostQuitMessage(3);
-    return;
-  }
+void FakeEnvironment::complete_controller(HWND parent,
+                                          ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   auto keep = com_ptr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::ref(handler);
   FakeRuntime& runtime = m;
-  m.post([&runtime, keep] {
+  m.complete("controller", [&runtime, keep, parent] {
     const HRESULT completed = runtime.completion_result("controller");
     runtime.calls.push_back("controller completed");
-    auto controller = make<FakeController>(runtime);
+    auto controller = make<FakeController>(runtime, parent);
     keep->Invoke(completed, SUCCEEDED(completed) ? controller.get() : nullptr);
   });
 }
@@ -652,7 +703,7 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(HWND parent,
                                                       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (const HRESULT result = m.step("environment.CreateCoreWebView2Controller"); FAILED(result)) return result;
   if (!IsWindow(parent)) return E_INVALIDARG;
-  complete_controller(handler);
+  complete_controller(parent, handler);
   return S_OK;
 }
 
@@ -681,7 +732,7 @@ HRESULT FakeEnvironment::CreateCoreWebView2ControllerWithOptions(
     return result;
   }
   if (!IsWindow(parent) || options == nullptr) return E_INVALIDARG;
-  complete_controller(handler);
+  complete_controller(parent, handler);
   return S_OK;
 }
 

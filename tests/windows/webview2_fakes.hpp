@@ -33,7 +33,7 @@ struct FakeRuntime {
   int environment_version = 10;
   int controller_version = 4;
   int settings_version = 9;
-  int web_view_version = 4;
+  int web_view_version = 22;
   int frame_version = 7;
   // A call (its name, as recorded before the first space) that answers E_FAIL; or, with the
   // suffix " completion", an asynchronous creation whose completion reports E_FAIL.
@@ -41,6 +41,14 @@ struct FakeRuntime {
   // An asynchronous creation ("environment", "controller", "script") that posts WM_QUIT
   // instead of completing.
   std::string quit_at;
+  // An asynchronous creation during which the user closes the main window (WM_CLOSE from the
+  // message loop, as a click on the close box); it completes afterwards unless `close_silently`
+  // (the engine never answers).
+  std::string close_at;
+  bool close_silently = false;
+  // The window closed at `close_at`: the newest top-level window of this thread of the program's
+  // class when none is given.
+  HWND main_window = nullptr;
 
   std::vector<std::string> calls;
   std::vector<std::string> unexpected;  // stub methods called
@@ -57,8 +65,14 @@ struct FakeRuntime {
   HRESULT completion_result(const std::string& what) const;
   // Runs `work` from the thread's message loop, as the engine completes its creations.
   void post(std::function<void()> work);
+  // The engine's answer to the asynchronous creation `what`, run from the message loop: after the
+  // main window's close when `what` is close_at, never when that close is silent or `what` is
+  // quit_at (which posts WM_QUIT instead).
+  void complete(const std::string& what, std::function<void()> answer);
   // Forgets posted work that never ran (a wait that ended early).
   void drop_pending() { m_pending.clear(); }
+  // Sends the main window WM_CLOSE, recording "main window closed".
+  void close_main_window();
 
   // The loader's entry point over these fakes.
   shell::win32::CreateEnvironmentFunction entry();
@@ -197,7 +211,7 @@ struct ResourceExchange {
   std::string response_body;
 };
 
-class FakeWebView final : public Fake<StubICoreWebView2_4> {
+class FakeWebView final : public Fake<StubICoreWebView2_22> {
  public:
   explicit FakeWebView(FakeRuntime& runtime);
 
@@ -210,6 +224,9 @@ class FakeWebView final : public Fake<StubICoreWebView2_4> {
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                           COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
 
 #define LINDRA_FAKE_EVENT(Event, Handler)                                                                      \
   HRESULT STDMETHODCALLTYPE add_##Event(Handler* handler, EventRegistrationToken* token) override;            \
@@ -249,18 +266,25 @@ class FakeWebView final : public Fake<StubICoreWebView2_4> {
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> m_resources;
 };
 
+// The controller puts a window of the engine's own (class kFakeEngineWindowClass) into the window
+// it is made in, and MoveFocus gives that window the keyboard focus, as the engine's does.
+inline constexpr wchar_t kFakeEngineWindowClass[] = L"LindraFakeWebView2Engine";
+
 class FakeController final : public Fake<StubICoreWebView2Controller4> {
  public:
-  explicit FakeController(FakeRuntime& runtime);
+  FakeController(FakeRuntime& runtime, HWND parent);
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** web_view) override;
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+  HWND engine_window() const { return m_engine_window; }
 
  private:
+  ~FakeController() override;
   com_ptr<FakeWebView> m_web_view;
+  HWND m_engine_window = nullptr;
 };
 
 class FakeControllerOptions final : public Fake<StubICoreWebView2ControllerOptions3> {
@@ -283,7 +307,7 @@ class FakeEnvironment final : public Fake<StubICoreWebView2Environment10> {
       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
 
  private:
-  void complete_controller(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler);
+  void complete_controller(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler);
 };
 
 }  // namespace lindra::testing::webview2

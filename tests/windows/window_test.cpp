@@ -4,6 +4,8 @@
 
 #include "config/app_config.hpp"
 #include "config/window_icon.hpp"
+#include "shell/ui_thread.hpp"
+#include "shell/win32/dpi_awareness.hpp"
 #include "shell/win32/window.hpp"
 #include "shell/window_placement.hpp"
 
@@ -40,6 +42,7 @@ Expected expected_for(const config::WindowSettings& settings) {
 
 class Win32Window : public testing::Test {
  protected:
+  void SetUp() override { mark_ui_thread(); }
   void TearDown() override {
     if (m_window != nullptr && IsWindow(m_window)) DestroyWindow(m_window);
   }
@@ -142,6 +145,34 @@ TEST_F(Win32Window, DefaultsAreNotCentredAndUseTheDefaultSize) {
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, std::lround(800 * scale));
   EXPECT_EQ(client.bottom, std::lround(600 * scale));
+}
+
+// Declared once, at start. A system that refuses a declaration leaves the process as it was (Wine
+// refuses v2 as unknown and v1 as made already: it treats every process as per-monitor aware).
+TEST(DpiAwareness, IsDeclaredPerMonitorAndARefusalChangesNothing) {
+  const DPI_AWARENESS_CONTEXT before = GetThreadDpiAwarenessContext();
+  const DpiAwareness declared = declare_dpi_awareness();
+  const DPI_AWARENESS_CONTEXT after = GetThreadDpiAwarenessContext();
+  if (declared.per_monitor_v2) {
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(after, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
+  } else {
+    EXPECT_TRUE(declared.v2_error == ERROR_INVALID_PARAMETER || declared.v2_error == ERROR_ACCESS_DENIED)
+        << declared.v2_error;
+    if (declared.v2_error == ERROR_ACCESS_DENIED) {
+      EXPECT_FALSE(declared.per_monitor) << "v1 only where v2 is unknown";
+      EXPECT_EQ(declared.v1_error, static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    if (declared.per_monitor) {
+      EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(after), DPI_AWARENESS_PER_MONITOR_AWARE);
+    } else {
+      EXPECT_TRUE(AreDpiAwarenessContextsEqual(after, before));
+    }
+  }
+  // A second declaration is refused as made already, and changes nothing either.
+  const DpiAwareness again = declare_dpi_awareness();
+  EXPECT_FALSE(again.per_monitor_v2);
+  EXPECT_FALSE(again.per_monitor);
+  EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(), after));
 }
 
 }  // namespace

@@ -25,6 +25,39 @@ GdkMonitor* primary_monitor(GdkDisplay* display) {
   return gdk_display_get_monitor_at_point(display, 0, 0);
 }
 
+// The window's size limits in logical pixels, as GDK takes them.
+void set_size_hints(GtkWindow* window, const SizeRequest& size) {
+  GdkGeometry limits{};
+  int hints = 0;
+  if (size.min_width || size.min_height) {
+    limits.min_width = static_cast<int>(std::lround(size.min_width.value_or(0)));
+    limits.min_height = static_cast<int>(std::lround(size.min_height.value_or(0)));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (size.max_width || size.max_height) {
+    limits.max_width = static_cast<int>(std::lround(size.max_width.value_or(G_MAXINT)));
+    limits.max_height = static_cast<int>(std::lround(size.max_height.value_or(G_MAXINT)));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+}
+
+// A window placed on a work area too small for it was made smaller to fit (place_centred): it
+// takes that size, and its minimum is lowered to fit too. A window that fits keeps its size.
+void fit_to_work_area(GtkWindow* window, const WindowState& state, const Placement& placement, PixelRect work,
+                      FrameExtents frame, int scale) {
+  Placement requested;
+  size_inner(state.size, scale, requested);
+  if (placement.inner_width == requested.inner_width && placement.inner_height == requested.inner_height) return;
+  // Whole logical pixels, rounded down so that the window stays inside.
+  gtk_window_resize(window, placement.inner_width / scale, placement.inner_height / scale);
+  const SizeLimits limits = size_limits(state.size, scale, work, frame);
+  SizeRequest fitted = state.size;
+  if (limits.min_width) fitted.min_width = *limits.min_width / scale;
+  if (limits.min_height) fitted.min_height = *limits.min_height / scale;
+  set_size_hints(window, fitted);
+}
+
 void place_centred_on_primary(GtkWindow* window, const WindowState& state, FrameExtents frame) {
   GdkMonitor* monitor = primary_monitor(gtk_widget_get_display(GTK_WIDGET(window)));
   if (monitor == nullptr) return;
@@ -33,6 +66,7 @@ void place_centred_on_primary(GtkWindow* window, const WindowState& state, Frame
   const int scale = gdk_monitor_get_scale_factor(monitor);
   const PixelRect work{area.x * scale, area.y * scale, area.width * scale, area.height * scale};
   const Placement placement = place_centred(state.size, scale, work, frame);
+  fit_to_work_area(window, state, placement, work, frame, scale);
   gtk_window_move(window, static_cast<int>(std::trunc(placement.logical_x)),
                   static_cast<int>(std::trunc(placement.logical_y)));
 }
@@ -141,19 +175,7 @@ GtkWidget* create_window(const config::WindowSettings& settings, const config::W
   Placement inner;
   size_inner(state->size, 1.0, inner);
   gtk_window_set_default_size(window, inner.inner_width, inner.inner_height);
-  GdkGeometry limits{};
-  int hints = 0;
-  if (settings.minWidth || settings.minHeight) {
-    limits.min_width = static_cast<int>(std::lround(settings.minWidth.value_or(0)));
-    limits.min_height = static_cast<int>(std::lround(settings.minHeight.value_or(0)));
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (settings.maxWidth || settings.maxHeight) {
-    limits.max_width = static_cast<int>(std::lround(settings.maxWidth.value_or(G_MAXINT)));
-    limits.max_height = static_cast<int>(std::lround(settings.maxHeight.value_or(G_MAXINT)));
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+  set_size_hints(window, state->size);
 
   if (default_icon != nullptr) set_default_icon(window, *default_icon);
 

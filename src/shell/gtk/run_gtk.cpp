@@ -56,7 +56,9 @@ class GtkWindowSystem final : public WindowSystem {
   }
 
   // A GTK program is started from a terminal or a desktop entry that keeps its standard error.
-  [[noreturn]] void fail_startup(const std::string& message, bool) override { app::exit_fatal(message); }
+  [[noreturn]] void fail_startup(const std::string& message, const std::optional<std::string>&) override {
+    app::exit_fatal(message);
+  }
 
  private:
   int m_exit_code = 0;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/fatal.hpp"
@@ -9,6 +10,8 @@
 #include "shell/app_shell.hpp"
 #include "shell/run.hpp"
 #include "shell/ui_thread.hpp"
+#include "shell/win32/dpi_awareness.hpp"
+#include "shell/win32/fatal_dialog.hpp"
 #include "shell/win32/web_view_window.hpp"
 #include "shell/win32/webview2_backend.hpp"
 #include "shell/win32/window.hpp"
@@ -60,12 +63,21 @@ class Win32WindowSystem final : public WindowSystem {
     }
   }
 
-  [[noreturn]] void fail_startup(const std::string& message, bool) override { app::exit_fatal(message); }
+  [[noreturn]] void fail_startup(const std::string& message, const std::optional<std::string>& dialog_title) override {
+    if (dialog_title) win32::exit_fatal_with_dialog(*dialog_title, message);
+    app::exit_fatal(message);
+  }
 };
 
 }  // namespace
 
 Error run(Builder builder, app::AppContext context) {
+  // Before any window: windows take their DPI handling from the process when they are made. A
+  // system that refuses the declaration leaves the program as it was.
+  win32::declare_dpi_awareness();
+  // Before any window: windows take their DPI handling from the process when they are made. A
+  // system that refuses the declaration leaves the program as it was.
+  win32::declare_dpi_awareness();
   if (auto applied = app::apply_web_runtime_install(context.config.bundle.windowsInstaller, paths::system_folders(),
                                                     app::set_process_environment);
       !applied) {

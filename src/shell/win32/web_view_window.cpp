@@ -28,6 +28,7 @@ PixelRect client_rect(HWND window) {
   return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
+
 // The view as the host sees it: the child window with the engine's view inside. Owned by the
 // child window, deleted when it is gone.
 class WindowedView final : public WebEngine {
@@ -152,6 +153,7 @@ class WindowedView final : public WebEngine {
 WindowedView* view_of(HWND child) { return reinterpret_cast<WindowedView*>(GetWindowLongPtrW(child, GWLP_USERDATA)); }
 
 LRESULT CALLBACK child_proc(HWND child, UINT message, WPARAM wparam, LPARAM lparam) {
+  assert_ui_thread();
   switch (message) {
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
@@ -160,6 +162,10 @@ LRESULT CALLBACK child_proc(HWND child, UINT message, WPARAM wparam, LPARAM lpar
       return 0;
     case WM_SETFOCUS:
       if (WindowedView* view = view_of(child)) view->move_focus();
+      return 0;
+    case WM_DPICHANGED_AFTERPARENT:
+      // The origin bar's height follows the new DPI even where the child's size stays.
+      if (WindowedView* view = view_of(child)) view->set_bounds(client_rect(child));
       return 0;
     case WM_CTLCOLORSTATIC:
       if (WindowedView* view = view_of(child); view != nullptr && GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) == kOriginBarId) {
@@ -183,6 +189,7 @@ LRESULT CALLBACK child_proc(HWND child, UINT message, WPARAM wparam, LPARAM lpar
 // child exists (`data` is the child).
 LRESULT CALLBACK parent_subclass_proc(HWND parent, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                       DWORD_PTR data) {
+  assert_ui_thread();
   const auto child = reinterpret_cast<HWND>(data);
   switch (message) {
     case WM_SIZE:
@@ -197,6 +204,14 @@ LRESULT CALLBACK parent_subclass_proc(HWND parent, UINT message, WPARAM wparam, 
     case WM_ENTERSIZEMOVE:
       if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->move_focus();
       break;
+    case WM_SETFOCUS: {
+      // The window itself has the keyboard focus: its activation gave it (the default handling of
+      // WM_ACTIVATE: at start, after Alt+Tab or a click), or its restoring from the taskbar, or a
+      // program. Keys are the page's, so the focus moves on into the view.
+      const LRESULT result = DefSubclassProc(parent, message, wparam, lparam);
+      if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->move_focus();
+      return result;
+    }
     case WM_PARENTNOTIFY:
       // The child is going: the parent needs no more housekeeping for it.
       if (LOWORD(wparam) == WM_DESTROY && reinterpret_cast<HWND>(lparam) == child) {
@@ -246,9 +261,18 @@ class WindowedEnvironment final : public EngineEnvironment {
   explicit WindowedEnvironment(std::shared_ptr<EngineEnvironment> engine) : m_engine(std::move(engine)) {}
 
   Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) override {
-    auto child = create_child_window(static_cast<HWND>(window));
+    const auto parent = static_cast<HWND>(window);
+    // The engine's environment was perhaps made while the user closed the window.
+    if (!IsWindow(parent)) return fail(std::string(kViewGoneError));
+    auto child = create_child_window(parent);
     if (!child) return std::unexpected(child.error());
     auto inner = m_engine->create_view(*child, options);
+    // Waiting for the engine's view runs the message loop; a window closed meanwhile took the
+    // child with it, and a view that the engine made all the same is let go at once.
+    if (!IsWindow(*child)) {
+      if (inner) (*inner)->destroy();
+      return fail(std::string(kViewGoneError));
+    }
     if (!inner) {
       DestroyWindow(*child);
       return std::unexpected(inner.error());
@@ -256,6 +280,9 @@ class WindowedEnvironment final : public EngineEnvironment {
     auto* view = new WindowedView(*child, *inner);  // owned by the child window from here on
     SetWindowLongPtrW(*child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
     view->set_bounds(client_rect(*child));
+    // A window shown before its view exists was activated then and holds the focus itself: the
+    // focus moves into the view now, so that typing reaches the page without a click first.
+    if (GetFocus() == parent) view->move_focus();
     return view;
   }
 

@@ -8,10 +8,12 @@ namespace lindra::shell::win32 {
 
 // The Win32 side of every web view, whatever engine draws it: the view lives in a child window
 // of its own (class "LindraWebView") that always fills its parent's client area (the parent is
-// subclassed for that). The child keeps the engine in step: its bounds follow the child's size,
-// the engine hears of the parent's moves, the focus moves into the view when the child gets it
-// or the user starts moving or sizing the parent, and destroying the child releases the engine
-// and raises `gone`. File drags are the child's too: once the host takes file drops, the host's
+// subclassed for that). The child keeps the engine in step: its bounds follow the child's size
+// and DPI, the engine hears of the parent's moves, the keyboard focus moves into the view when
+// the child or the parent gets it (the parent does on activation and restore) or the user starts
+// moving or sizing the parent, and when the view is made in a parent that has the focus;
+// destroying the child releases the engine and raises `gone`. A parent closed while the engine is
+// waited for ends the view's creation with kViewGoneError. File drags are the child's too: once the host takes file drops, the host's
 // OLE drop target is registered on the child and the engine's windows in it, and it raises
 // `file_drop`, which the engine never gets.
 //

@@ -60,6 +60,11 @@ class Webview2Environment final : public EngineEnvironment {
           [&](Completed* completed) { return m_environment->CreateCoreWebView2Controller(hwnd, completed); });
     }
     if (!controller) return std::unexpected(controller.error());
+    // The wait ran the message loop: a window closed meanwhile gets no view.
+    if (!IsWindow(hwnd)) {
+      (*controller)->Close();
+      return fail(std::string(kViewGoneError));
+    }
     return make_webview2_view(m_environment, std::move(*controller));
   }
 

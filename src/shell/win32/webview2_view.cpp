@@ -106,19 +106,33 @@ class Webview2View final : public WebEngine {
     if (!handler) return std::unexpected(webview2_error(E_OUTOFMEMORY));
     if (auto ok = checked(m_web_view->AddScriptToExecuteOnDocumentCreated(text.c_str(), handler.get())); !ok) return ok;
     handler.reset();
-    if (auto waited = pump_messages_until(outcome->done); !waited) return waited;
+    // The wait runs the message loop, where the window may be closed and the view destroyed: the
+    // view then lives on until the wait is over, which it ends without waiting for the engine.
+    ++m_busy;
+    auto waited = pump_messages_until(outcome->done, m_destroyed);
+    if (m_destroyed) {
+      if (--m_busy == 0) delete this;
+      return fail(std::string(kViewGoneError));
+    }
+    --m_busy;
+    if (!waited) return waited;
     return checked(outcome->result);
   }
 
   // Requests of the scheme reach the web-resource-requested handler in their
-  // "http://<scheme>.localhost/" form, the only one the engine lets a host answer.
+  // "http://<scheme>.localhost/" form, the only one the engine lets a host answer. The filter
+  // covers requests from every frame and worker where the runtime can say so; the older filter
+  // leaves out frames of another origin than the page's, whose requests would go to the network.
   Result<void> add_scheme_filter(std::string_view scheme) override {
     const std::wstring filter = L"http://" + base::win32::to_wide(scheme) + L".localhost/*";
-    if (auto ok = checked(m_web_view->AddWebResourceRequestedFilter(filter.c_str(),
-                                                                    COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
-        !ok) {
-      return ok;
+    HRESULT added = E_NOINTERFACE;
+    if (const auto web_view22 = m_web_view.query<ICoreWebView2_22>()) {
+      added = web_view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+          filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    } else {
+      added = m_web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     }
+    if (auto ok = checked(added); !ok) return ok;
     m_schemes.emplace(scheme);
     return {};
   }
@@ -141,9 +155,9 @@ class Webview2View final : public WebEngine {
     m_controller.reset();
     m_environment.reset();
     if (auto gone = std::exchange(m_events.gone, {})) gone();
-    // An event of ours that led here (a close request) is still running: it deletes the view
-    // when it returns.
-    if (m_running_events == 0) delete this;
+    // An event of ours that led here (a close request), or a wait of ours during which the window
+    // was closed, is still running: it deletes the view when it returns.
+    if (m_busy == 0) delete this;
   }
 
   void set_bounds(PixelRect client) override {
@@ -183,9 +197,9 @@ class Webview2View final : public WebEngine {
   HRESULT on_event(Fn&& work) {
     assert_ui_thread();
     if (m_destroyed) return S_OK;
-    ++m_running_events;
+    ++m_busy;
     std::forward<Fn>(work)();
-    if (--m_running_events == 0 && m_destroyed) delete this;
+    if (--m_busy == 0 && m_destroyed) delete this;
     return S_OK;
   }
 
@@ -372,7 +386,7 @@ class Webview2View final : public WebEngine {
   EngineEvents m_events;
   bool m_subscribed = false;
   bool m_destroyed = false;
-  int m_running_events = 0;
+  int m_busy = 0;  // events of ours running, and waits of ours: each keeps the view alive
   std::vector<Unsubscribe> m_unsubscribe;
   std::vector<FrameEntry> m_frames;
   std::set<std::string, std::less<>> m_schemes;

@@ -7,8 +7,13 @@ namespace lindra::shell::win32 {
 Error webview2_error(HRESULT result) { return Error{"WebView2 error: " + base::win32::hresult_message(result)}; }
 
 Result<void> pump_messages_until(const bool& done) {
+  constexpr bool kNever = false;
+  return pump_messages_until(done, kNever);
+}
+
+Result<void> pump_messages_until(const bool& done, const bool& abandoned) {
   MSG message{};
-  while (!done) {
+  while (!done && !abandoned) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == -1) {
       return fail("WebView2 error: the message loop failed while waiting for the engine: " +

@@ -18,6 +18,9 @@ Error webview2_error(HRESULT result);
 // other way would wait forever. A failing loop, or a quit message, ends the wait with an error;
 // the quit message is posted again so that the program's own loop ends as asked.
 Result<void> pump_messages_until(const bool& done);
+// The same, also ending (without an error) once `abandoned` holds: the thing waited for went away
+// in a message handled meanwhile (the window was closed), and its completion no longer matters.
+Result<void> pump_messages_until(const bool& done, const bool& abandoned);
 
 // Starts one asynchronous creation of the engine and waits for its completion handler
 // (`Handler`, whose Invoke takes the result code and the created `T*`). `start` gets the

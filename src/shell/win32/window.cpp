@@ -7,6 +7,7 @@
 
 #include "base/win32/error.hpp"
 #include "base/win32/wide.hpp"
+#include "shell/ui_thread.hpp"
 #include "shell/win32/window_icon.hpp"
 
 namespace lindra::shell::win32 {
@@ -33,22 +34,34 @@ DWORD style_for(const config::WindowSettings& settings) {
 
 LONG to_physical(double logical, double scale) { return static_cast<LONG>(std::lround(logical * scale)); }
 
-// Limits of the outer size, from the inner limits in logical pixels at the window's DPI.
+// The work area of the monitor that holds most of the window; empty when the system reports none.
+PixelRect work_area_of(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return {};
+  const RECT& work = info.rcWork;
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+// Limits of the outer size, from the inner limits in logical pixels at the window's DPI. The
+// minimum never keeps the window larger than the work area of the monitor it is on.
 void fill_size_limits(HWND window, const WindowState& state, MINMAXINFO& info) {
   const UINT dpi = GetDpiForWindow(window);
-  const double scale = dpi / 96.0;
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
   const auto ex_style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
   const FrameExtents frame = state.decorations ? frame_extents(style, ex_style, dpi) : FrameExtents{};
+  const SizeLimits limits = size_limits(state.size, dpi / 96.0, work_area_of(window), frame);
   const LONG extra_width = frame.left + frame.right;
   const LONG extra_height = frame.top + frame.bottom;
-  if (state.size.min_width) info.ptMinTrackSize.x = to_physical(*state.size.min_width, scale) + extra_width;
-  if (state.size.min_height) info.ptMinTrackSize.y = to_physical(*state.size.min_height, scale) + extra_height;
-  if (state.size.max_width) info.ptMaxTrackSize.x = to_physical(*state.size.max_width, scale) + extra_width;
-  if (state.size.max_height) info.ptMaxTrackSize.y = to_physical(*state.size.max_height, scale) + extra_height;
+  if (limits.min_width) info.ptMinTrackSize.x = *limits.min_width + extra_width;
+  if (limits.min_height) info.ptMinTrackSize.y = *limits.min_height + extra_height;
+  if (limits.max_width) info.ptMaxTrackSize.x = *limits.max_width + extra_width;
+  if (limits.max_height) info.ptMaxTrackSize.y = *limits.max_height + extra_height;
 }
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  assert_ui_thread();
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     auto* created = static_cast<WindowState*>(create->lpCreateParams);
@@ -64,6 +77,14 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         return 0;
       }
       break;
+    case WM_DPICHANGED: {
+      // The window moved to a monitor of another DPI, or that monitor's scale changed: the system
+      // suggests the window's new rectangle at the new DPI. The web view follows the new size.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_NCDESTROY: {
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       if (state != nullptr) {

@@ -3,9 +3,16 @@
 // to the document that posted, a child frame as much as the top document, holding
 // {"callback": id, "value": value} or {"consoleError": message}. What carries the answer is
 // captured now, before any page script can replace it.
+//
+// A document without the engine's message channel (an engine policy or fault takes it away)
+// gets nothing: the bridge then has only its request channel there.
 (() => {
   if (Object.prototype.hasOwnProperty.call(window, "__LINDRA_HOST__")) return;
-  const channel = window.chrome.webview;
+  const channel = window.chrome?.webview;
+  if (channel == null || typeof channel.postMessage !== "function" ||
+      typeof channel.addEventListener !== "function") {
+    return;
+  }
   const post = channel.postMessage.bind(channel);
   const listen = channel.addEventListener.bind(channel);
   const apply = Reflect.apply;

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using testing::EngineRecord;
 
 struct StartupFailed : std::runtime_error {
-  StartupFailed(const std::string& message, bool in_dialog) : std::runtime_error(message), dialog(in_dialog) {}
-  bool dialog;
+  StartupFailed(const std::string& message, std::string title) : std::runtime_error(message), dialog(std::move(title)) {}
+  std::string dialog;  // the message box's title, "(none)" for none
 };
 
 // Windows as markers; every call goes into the engine's record, so the order across both shows.
@@ -42,8 +42,8 @@ class RecordedWindows final : public WindowSystem {
   }
   void quit(int exit_code) override { m.calls.push_back("quit " + std::to_string(exit_code)); }
   int run_loop(std::function<void()>) override { return 0; }
-  [[noreturn]] void fail_startup(const std::string& message, bool dialog) override {
-    throw StartupFailed(message, dialog);
+  [[noreturn]] void fail_startup(const std::string& message, const std::optional<std::string>& dialog_title) override {
+    throw StartupFailed(message, dialog_title.value_or("(none)"));
   }
 
   // The user closes the window.
@@ -121,7 +121,7 @@ TEST_F(AppShellTest, AFailureAfterTheWindowAppearedIsShownInADialog) {
     FAIL() << "start-up went on";
   } catch (const StartupFailed& failed) {
     EXPECT_EQ(std::string(failed.what()), "Failed to setup app: failed to create webview: recorded failure at environment");
-    EXPECT_TRUE(failed.dialog);
+    EXPECT_EQ(failed.dialog, "Tarvo Lindra LMS");
   }
   EXPECT_LT(position("destroy window"), m_record.calls.size());
 }
@@ -132,7 +132,7 @@ TEST_F(AppShellTest, AMissingRuntimeHasHadItsOwnDialog) {
     make().open_windows();
     FAIL() << "start-up went on";
   } catch (const StartupFailed& failed) {
-    EXPECT_FALSE(failed.dialog);
+    EXPECT_EQ(failed.dialog, "(none)");
   }
   EXPECT_LT(position("missing runtime reported"), m_record.calls.size());
 }

@@ -200,6 +200,37 @@ TEST_F(WebContentHostTest, EachFailingStepEndsCreationWithItsTextAndLeavesNoView
   }
 }
 
+// The user closes the window while a step waits for the engine: creation ends with its own error
+// (the shell ends the program as after any close), the view's record is gone, and nothing of the
+// view is used again (under AddressSanitizer a use would fail the test).
+TEST_F(WebContentHostTest, AWindowClosedDuringAWaitEndsCreationWithoutTouchingTheView) {
+  struct Case {
+    std::string wait;
+    std::vector<std::string> last_calls;
+  };
+  const Case cases[] = {
+      {"view", {"environment", "view"}},
+      {"script", {"events", "script", "destroy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wait);
+    EngineRecord record;
+    record.close_at = c.wait;
+    testing::RecordingBackend backend(record);
+    WebContentHost host(*m_context, std::string(kKey), backend, *m_folders);
+    auto created = host.create_web_view(m_window, main_settings());
+    ASSERT_FALSE(created);
+    EXPECT_EQ(created.error().message, kViewGoneError);
+    EXPECT_EQ(record.live_views, 0);
+    EXPECT_EQ(host.view_count(), 0u);
+    ASSERT_GE(record.calls.size(), c.last_calls.size());
+    EXPECT_EQ(std::vector<std::string>(record.calls.end() - static_cast<std::ptrdiff_t>(c.last_calls.size()),
+                                       record.calls.end()),
+              c.last_calls)
+        << "nothing runs after the close";
+  }
+}
+
 TEST_F(WebContentHostTest, ThreadPreparationFailureEndsCreationBeforeTheEngineStarts) {
   m_record.fail_at = "prepare thread";
   auto created = create();

@@ -34,6 +34,13 @@ const HOST_SCRIPT = `
     value: { plugins: {} }, writable: false, configurable: false,
   });
 `;
+// The same where the engine gives the document no message channel: its script defines nothing.
+const HOST_SCRIPT_WITHOUT_CHANNEL = `
+  globalThis.window = globalThis;
+  Object.defineProperty(window, "__LINDRA_INTERNALS__", {
+    value: { plugins: {} }, writable: false, configurable: false,
+  });
+`;
 
 // The host's dispatch step for the "brownfield" pattern.
 export const DISPATCH_SCRIPT = `
@@ -53,8 +60,9 @@ function fakeRandom(ids, draws) {
 }
 
 // One document. `fetch(url, init)` is called for request-channel sends; `dispatch: false`
-// leaves the dispatch step out so a test can install it later with page.run(DISPATCH_SCRIPT).
-export function makePage({ fetch, ids = [], dispatch = true, key = KEY, base = IPC_BASE } = {}) {
+// leaves the dispatch step out so a test can install it later with page.run(DISPATCH_SCRIPT);
+// `messageChannel: false` makes a document whose engine offers no message channel.
+export function makePage({ fetch, ids = [], dispatch = true, key = KEY, base = IPC_BASE, messageChannel = true } = {}) {
   const page = {
     warnings: [],
     errors: [],
@@ -88,7 +96,7 @@ export function makePage({ fetch, ids = [], dispatch = true, key = KEY, base = I
   page.global = sandbox;
 
   const scripts = pageScripts(key, base);
-  page.run(HOST_SCRIPT);
+  page.run(messageChannel ? HOST_SCRIPT : HOST_SCRIPT_WITHOUT_CHANNEL);
   page.run(scripts.transport);
   if (dispatch) page.run(DISPATCH_SCRIPT);
   page.run(scripts.call);

@@ -215,6 +215,16 @@ test("a call that cannot be sent on the message channel either fails instead of 
   assert.match(String(result.value), /host gone/);
 });
 
+test("without a message channel a call whose request fails fails too, instead of hanging", async () => {
+  const page = makePage({ fetch: () => Promise.reject(new TypeError("blocked")), ids: [1, 2], messageChannel: false });
+  const result = await outcome(page.internals.invoke("cmd"));
+  assert.equal(result.ok, false);
+  assert.equal(page.posted.length, 0);
+  // A call that the request channel answers does not need the message channel at all.
+  const answered = makePage({ fetch: async () => answer('"fine"'), ids: [3, 4], messageChannel: false });
+  assert.deepEqual(await outcome(answered.internals.invoke("cmd")), { ok: true, value: "fine" });
+});
+
 test("the switch holds for this document only", async () => {
   const blocked = makePage({ fetch: () => Promise.reject(new TypeError("blocked")) });
   blocked.internals.invoke("a");

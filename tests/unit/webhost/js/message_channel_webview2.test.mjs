@@ -8,15 +8,20 @@ import vm from "node:vm";
 
 const SCRIPT = readFileSync(new URL("../../../../src/webhost/js/message_channel_webview2.js", import.meta.url), "utf8");
 
-function makeDocument() {
+// Leaves the engine's `chrome` global out, as in a document where the engine offers none.
+const ABSENT = Symbol("absent");
+
+// `chrome` replaces the engine's global object (ABSENT: no such global).
+function makeDocument({ chrome } = {}) {
   const doc = { posted: [], callbacks: [], errors: [] };
   const webview = new EventTarget();
   webview.postMessage = (message) => doc.posted.push(message);
   const sandbox = {
-    chrome: { webview },
     MessageEvent,
     console: { error: (...parts) => doc.errors.push(parts), log() {} },
   };
+  const engine = chrome === undefined ? { webview } : chrome;
+  if (engine !== ABSENT) sandbox.chrome = engine;
   const context = vm.createContext(sandbox);
   doc.run = (code) => vm.runInContext(code, context);
   doc.run("globalThis.window = globalThis;");
@@ -106,5 +111,20 @@ test("a page that replaces what carries the answers cannot redirect them", () =>
   } finally {
     // MessageEvent is this realm's own, shared with the document: its getter goes back.
     Object.defineProperty(MessageEvent.prototype, "data", data);
+  }
+});
+
+test("a document without the engine's message channel gets nothing and throws nothing", () => {
+  const cases = [
+    ["no chrome global", ABSENT],
+    ["no chrome.webview", {}],
+    ["chrome.webview is null", { webview: null }],
+    ["chrome.webview cannot post", { webview: new EventTarget() }],
+    ["chrome.webview cannot be listened to", { webview: { postMessage() {} } }],
+  ];
+  for (const [name, chrome] of cases) {
+    const doc = makeDocument({ chrome });  // the script runs here: a throw fails the test
+    assert.equal(doc.run('Object.prototype.hasOwnProperty.call(window, "__LINDRA_HOST__")'), false, name);
+    assert.deepEqual(doc.errors, [], name);
   }
 });
