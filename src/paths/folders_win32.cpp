@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/win32/co_task_text.hpp"
 #include "paths/folder_provider.hpp"
 
 namespace lindra::paths {
@@ -15,13 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> known_folder(const KNOWNFOLDERID& id) {
-  PWSTR raw = nullptr;
+  base::win32::co_task_text raw;  // also owed when the call fails
   // No flags and no token: the current user's folder, as it is configured now.
-  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
-  std::optional<fs::path> path;
-  if (SUCCEEDED(result) && raw != nullptr) path = fs::path(std::wstring(raw));
-  CoTaskMemFree(raw);  // also owed when the call fails
-  return path;
+  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, raw.put());
+  if (FAILED(result) || raw.get() == nullptr) return std::nullopt;
+  return fs::path(std::wstring(raw.get()));
 }
 
 std::optional<fs::path> read_temp_folder() {

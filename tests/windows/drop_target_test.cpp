@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "child_window.hpp"
+#include "host_setup.hpp"
 #include "app/app_context.hpp"
 #include "recording_engine.hpp"
 #include "shell/ui_thread.hpp"
@@ -23,6 +25,8 @@
 
 namespace lindra::shell::win32 {
 namespace {
+
+using testing::child_of;
 
 const std::vector<std::wstring> kWidePaths = {L"C:\\Users\\student\\Documents\\essay.docx",
                                               L"C:\\Users\\student\\Pildid\\P\u00e4rnu rand \U0001F30A.jpg"};
@@ -279,20 +283,15 @@ class WindowMakingBackend final : public EngineBackend {
   EngineWindows& m;
 };
 
-HWND child_of(HWND parent) { return FindWindowExW(parent, nullptr, L"LindraWebView", nullptr); }
-
 IDropTarget* target_of(HWND window) { return static_cast<IDropTarget*>(GetPropW(window, kTargetProperty)); }
 
 class WebViewDropsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_ui_thread();
-    auto context = app::build_app_context({}, "https://lms.example/");
-    ASSERT_TRUE(context) << context.error().message;
-    m_context.emplace(std::move(*context));
+    m_context.emplace(testing::ui_thread_and_context());
     ASSERT_TRUE(m_context->config.windows.at(0).dragDropEnabled);
     m_backend = make_windowed_backend(std::make_unique<WindowMakingBackend>(m_record, m_engine_windows));
-    m_host.emplace(*m_context, "q7{Vx.Ra3]B!nK0z@Lm9", *m_backend);
+    m_host.emplace(*m_context, std::string(testing::kBridgeKey), *m_backend);
     auto window = create_window(m_context->config.windows.at(0), nullptr, [] {});
     ASSERT_TRUE(window) << window.error().message;
     m_window = *window;

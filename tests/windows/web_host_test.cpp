@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "child_window.hpp"
+#include "host_setup.hpp"
 #include "app/app_context.hpp"
 #include "recording_engine.hpp"
 #include "shell/ui_thread.hpp"
@@ -17,17 +19,14 @@
 namespace lindra::shell::win32 {
 namespace {
 
-HWND child_of(HWND parent) { return FindWindowExW(parent, nullptr, L"LindraWebView", nullptr); }
+using testing::child_of;
 
 class WebViewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_ui_thread();
-    auto context = app::build_app_context({}, "https://lms.example/");
-    ASSERT_TRUE(context) << context.error().message;
-    m_context.emplace(std::move(*context));
+    m_context.emplace(testing::ui_thread_and_context());
     m_backend = make_windowed_backend(std::make_unique<testing::RecordingBackend>(m_record));
-    m_host.emplace(*m_context, "q7{Vx.Ra3]B!nK0z@Lm9", *m_backend);
+    m_host.emplace(*m_context, std::string(testing::kBridgeKey), *m_backend);
   }
   void TearDown() override {
     for (HWND window : m_windows) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "child_window.hpp"
+#include "host_setup.hpp"
 #include "app/app_context.hpp"
 #include "base/win32/error.hpp"
 #include "bridge/bridge.hpp"
@@ -26,19 +28,19 @@
 namespace lindra::shell::win32 {
 namespace {
 
+using testing::child_of;
+
 namespace fs = std::filesystem;
 using testing::webview2::FakeRuntime;
 using testing::webview2::ResourceExchange;
 using testing::webview2::narrow;
 using testing::webview2::wide;
 
-constexpr std::string_view kKey = "q7{Vx.Ra3]B!nK0z@Lm9";
+constexpr std::string_view kKey = testing::kBridgeKey;
 constexpr char kSwitches[] =
     "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
 
 using LocalFolder = testing::LocalDataFolder;
-
-HWND child_of(HWND parent) { return FindWindowExW(parent, nullptr, L"LindraWebView", nullptr); }
 
 // The runtime versions a machine may have: the newest interface of each group it offers.
 struct Runtime {
@@ -59,12 +61,9 @@ struct AsTheProgram {
 class Webview2AdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_ui_thread();
     std::random_device random;
     m_root = fs::temp_directory_path() / ("lindra-webview2-test-" + std::to_string(random()));
-    auto context = app::build_app_context({}, "https://lms.example/");
-    ASSERT_TRUE(context) << context.error().message;
-    m_context.emplace(std::move(*context));
+    m_context.emplace(testing::ui_thread_and_context());
     m_folders.emplace(m_root);
   }
 

@@ -5,6 +5,7 @@
 
 #include "base/win32/wide.hpp"
 #include "config/runtime_download.hpp"
+#include "shell/ui_thread.hpp"
 
 namespace lindra::shell::win32 {
 namespace {
@@ -15,6 +16,7 @@ constexpr UINT_PTR kEscapeSubclassId = 1;
 // allows cancellation ends on it by itself on Windows, but some implementations (Wine's) only
 // honour a close request then; a close request ends every one of them with IDCANCEL.
 LRESULT CALLBACK escape_closes(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR) {
+  assert_ui_thread();
   if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL && lparam == 0) {
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     return 0;

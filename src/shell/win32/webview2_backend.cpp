@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/win32/co_task_text.hpp"
 #include "base/win32/wide.hpp"
 #include "shell/win32/com_ptr.hpp"
 #include "shell/win32/webview2_environment.hpp"
@@ -52,11 +53,8 @@ Webview2Entry load_webview2_entry() {
   HMODULE loader = LoadLibraryExW(kWebView2LoaderDll, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (loader == nullptr) return entry;
   if (const auto get_version = export_of<GetVersionFn>(loader, "GetAvailableCoreWebView2BrowserVersionString")) {
-    LPWSTR text = nullptr;
-    if (SUCCEEDED(get_version(nullptr, &text)) && text != nullptr && text[0] != L'\0') {
-      entry.runtime_version = base::win32::to_utf8(text);
-    }
-    CoTaskMemFree(text);
+    base::win32::co_task_text text;
+    if (SUCCEEDED(get_version(nullptr, text.put())) && !text.empty()) entry.runtime_version = text.utf8();
   }
   if (const auto create = export_of<CreateEnvironmentFn>(loader, "CreateCoreWebView2EnvironmentWithOptions")) {
     entry.create_environment = create;

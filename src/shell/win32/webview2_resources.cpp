@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/win32/co_task_text.hpp"
 #include "base/win32/wide.hpp"
 #include "shell/win32/webview2_wait.hpp"
 #include "url/url.hpp"
@@ -11,19 +12,7 @@ namespace {
 
 constexpr std::string_view kLocalhostSuffix = ".localhost";
 
-// Text the engine allocated with CoTaskMemAlloc, freed when it goes.
-class co_text {
- public:
-  co_text() = default;
-  co_text(const co_text&) = delete;
-  co_text& operator=(const co_text&) = delete;
-  ~co_text() { CoTaskMemFree(m_text); }
-  LPWSTR* put() { return &m_text; }
-  std::string utf8() const { return m_text != nullptr ? base::win32::to_utf8(m_text) : std::string(); }
-
- private:
-  LPWSTR m_text = nullptr;
-};
+using co_text = base::win32::co_task_text;
 
 Result<std::vector<std::uint8_t>> read_stream(IStream* stream) {
   std::vector<std::uint8_t> body;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/win32/co_task_text.hpp"
 #include "base/win32/wide.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/win32/com_callback.hpp"
@@ -24,11 +25,9 @@ Result<void> checked(HRESULT result) {
 // when the call fails. `get` makes the call with the out-parameter.
 template <class Get>
 std::string engine_text(Get get) {
-  LPWSTR text = nullptr;
-  const HRESULT result = get(&text);
-  std::string utf8 = SUCCEEDED(result) && text != nullptr ? base::win32::to_utf8(text) : std::string();
-  CoTaskMemFree(text);
-  return utf8;
+  base::win32::co_task_text text;
+  const HRESULT result = get(text.put());
+  return SUCCEEDED(result) ? text.utf8() : std::string();
 }
 
 class Webview2View final : public WebEngine {
@@ -306,11 +305,10 @@ class Webview2View final : public WebEngine {
   // (JSON values posted by other code of the page) are not the channel's.
   void on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, com_ptr<ICoreWebView2Frame2> frame) {
     if (!m_events.web_message || args == nullptr) return;
-    LPWSTR text = nullptr;
-    const HRESULT got = args->TryGetWebMessageAsString(&text);
-    const std::string posted = SUCCEEDED(got) && text != nullptr ? base::win32::to_utf8(text) : std::string();
-    CoTaskMemFree(text);
+    base::win32::co_task_text text;
+    const HRESULT got = args->TryGetWebMessageAsString(text.put());
     if (FAILED(got)) return;
+    const std::string posted = text.utf8();
     WebMessage message;
     message.text = posted;
     message.page_url = current_url();

@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "host_setup.hpp"
 #include "local_data_folder.hpp"
 #include "recording_engine.hpp"
 #include "shell/ui_thread.hpp"
@@ -58,7 +59,6 @@ class RecordedWindows final : public WindowSystem {
 class AppShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_ui_thread();
     std::random_device random;
     m_root = fs::temp_directory_path() / ("lindra-shell-test-" + std::to_string(random()));
     m_folders.emplace(m_root);
@@ -68,11 +68,9 @@ class AppShellTest : public ::testing::Test {
     fs::remove_all(m_root, ignored);
   }
   AppShell& make() {
-    auto context = app::build_app_context({}, "https://lms.example/");
-    EXPECT_TRUE(context);
     auto builder = make_default_builder();
     EXPECT_TRUE(builder);
-    m_shell.emplace(std::move(*builder), std::move(*context), m_windows,
+    m_shell.emplace(std::move(*builder), testing::ui_thread_and_context(), m_windows,
                     std::make_unique<testing::RecordingBackend>(m_record), *m_folders);
     return *m_shell;
   }

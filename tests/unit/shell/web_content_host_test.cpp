@@ -15,6 +15,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/bridge_scripts.hpp"
 #include "shell/ui_thread.hpp"
+#include "host_setup.hpp"
 #include "local_data_folder.hpp"
 #include "recording_engine.hpp"
 #include "url/url.hpp"
@@ -25,8 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::EngineRecord;
 
-constexpr std::string_view kKey = "q7{Vx.Ra3]B!nK0z@Lm9";
-constexpr std::string_view kLms = "https://lms.example/";
+constexpr std::string_view kKey = testing::kBridgeKey;
+constexpr std::string_view kLms = testing::kLmsUrl;
 
 using TempFolders = testing::LocalDataFolder;
 
@@ -79,12 +80,9 @@ bridge::HttpRequest bridge_post(std::string_view key, std::string_view body = "{
 class WebContentHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mark_ui_thread();
     std::random_device random;
     m_root = fs::temp_directory_path() / ("lindra-host-test-" + std::to_string(random()));
-    auto context = app::build_app_context({}, kLms);
-    ASSERT_TRUE(context) << context.error().message;
-    m_context.emplace(std::move(*context));
+    m_context.emplace(testing::ui_thread_and_context());
     m_folders.emplace(m_root);
     m_backend.emplace(m_record);
     m_host.emplace(*m_context, std::string(kKey), *m_backend, *m_folders,
