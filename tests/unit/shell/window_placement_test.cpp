@@ -71,8 +71,12 @@ TEST(WindowPlacement, CentresOnTheWorkArea) {
 
     // Whatever the work area, the user can resize the window to the size it opened at.
     const SizeLimits limits = size_limits(c.size, c.scale, c.work, c.frame);
-    if (limits.min_width) EXPECT_LE(*limits.min_width, p.inner_width);
-    if (limits.min_height) EXPECT_LE(*limits.min_height, p.inner_height);
+    if (limits.min_width) {
+      EXPECT_LE(*limits.min_width, p.inner_width);
+    }
+    if (limits.min_height) {
+      EXPECT_LE(*limits.min_height, p.inner_height);
+    }
   }
 }
 
@@ -116,7 +120,8 @@ TEST(WindowPlacement, TheMinimumIsLoweredOnlyWhereTheWorkAreaIsTooSmall) {
       {"no work area", kMain, 1.0, {}, kFrame96, {1180, 780, std::nullopt, std::nullopt}},
       {"a maximum is never lowered", {800, 600, std::nullopt, std::nullopt, 3000, 3000}, 1.0, {0, 0, 1366, 728},
        kFrame96, {std::nullopt, std::nullopt, 3000, 3000}},
-      {"no limits", {800, 600}, 2.0, {0, 0, 100, 100}, kFrame96, {}},
+      {"no limits", {800, 600, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, 2.0, {0, 0, 100, 100},
+       kFrame96, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
