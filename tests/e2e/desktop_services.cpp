@@ -111,7 +111,8 @@ void on_notifications_call(GDBusConnection*, const gchar*, const gchar*, const g
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
   const std::string_view name = method;
   if (name == "GetCapabilities") {
-    const gchar* capabilities[] = {"actions", "body", nullptr};
+    // As the common desktops' servers do: bodies are read as markup.
+    const gchar* capabilities[] = {"actions", "body", "body-markup", "body-hyperlinks", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
   } else if (name == "GetServerInformation") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "stand-in", "test", "1", "1.2"));

@@ -10,6 +10,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import socketserver
@@ -27,9 +28,51 @@ LMS_URL = os.environ.get("LINDRA_E2E_LMS_URL", "https://127.0.0.1:48443/")
 # A sanitizer build of the program: slower, and its memory figures mean nothing.
 SANITIZED = os.environ.get("LINDRA_E2E_SANITIZED", "0") == "1"
 TIMEOUT = float(os.environ.get("LINDRA_E2E_TIMEOUT", "90" if SANITIZED else "30"))
-# How long a prompt's buttons take no input after the prompt appears or the window comes to the
-# front (the program's kPromptInputDelay), in seconds.
-PROMPT_INPUT_DELAY = 1.0
+# What the program says as a question's buttons stop and start taking input.
+QUESTION_HOLDS = "the permission question holds its answers"
+QUESTION_TAKES = "the permission question takes answers"
+NOTICE_TAKES = "the notice takes answers"
+
+
+def question_takes_answers(text):
+    """Whether, by the program's output `text`, the permission question now takes answers."""
+    return text.rfind(QUESTION_TAKES) > text.rfind(QUESTION_HOLDS)
+
+
+# How long a program may take to end once its window is closed. Under the sanitizers the leak check
+# at exit walks the whole heap and symbolizes what it reports.
+END_TIMEOUT = 120 if SANITIZED else 30
+
+# The first line of every report of AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: (Address|Leak)Sanitizer|.*: runtime error: )", re.MULTILINE)
+
+
+def sanitizer_options():
+    """The sanitizers' settings for a program under test: every report goes to its stderr, and a leak
+    counts when the code that allocated it is the program's own.
+
+    Leaks are suppressed by module (the toolkit and the engine keep their caches for the life of the
+    process), and a suppression matches any frame of an allocation's stack. Every event handler of
+    the program runs below the toolkit's main loop, so with whole stacks a leak of ours in a handler
+    would be suppressed too; keeping the allocator's frame and its caller alone lets the list speak
+    of who allocated, not of who called. Use-after-free reports keep their own access stack whole.
+    """
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../sanitizers/lsan.supp")
+    return {
+        "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+                        ":malloc_context_size=2",
+        "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
+        "LSAN_OPTIONS": f"suppressions={os.path.normpath(suppressions)}:print_suppressions=0",
+    }
+
+
+def sanitizer_reports(text):
+    """Each sanitizer report in a program's output, from its first line to the end of its block."""
+    reports = []
+    for match in SANITIZER_REPORT.finditer(text):
+        end = text.find("\n\n", match.start())
+        reports.append(text[match.start():end if end >= 0 else len(text)][:4000])
+    return reports
 
 
 def wait_for(predicate, timeout=TIMEOUT, interval=0.05, what="condition"):
@@ -51,6 +94,20 @@ def screen_capture(display):
     """The whole screen as RGB bytes, row after row of display.width pixels."""
     return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
                           env=display.env, check=True, capture_output=True).stdout
+
+
+def window_capture(window):
+    """The window's client area as RGB bytes, row after row."""
+    return subprocess.run(["import", "-window", window.id, "-depth", "8", "rgb:-"], env=window.display.env,
+                          check=True, capture_output=True).stdout
+
+
+def pixel_share(data, matches, step=1):
+    """The share of the RGB pixels in `data` for which `matches(r, g, b)` holds, looking at every
+    `step`-th pixel."""
+    sampled = range(0, len(data) - 2, 3 * step)
+    hits = sum(1 for i in sampled if matches(data[i], data[i + 1], data[i + 2]))
+    return hits / max(len(sampled), 1)
 
 
 def screen_pixel(display, x, y):
@@ -202,6 +259,17 @@ class LmsServer:
         except queue.Empty:
             raise AssertionError(f"no report from the page within {timeout}s") from None
 
+    def next_report_that(self, predicate, what="a report", timeout=TIMEOUT):
+        """The next report that passes `predicate`, skipping the others, within `timeout` in all."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no report of {what} within {timeout}s")
+            seen = self.next_report(timeout=left)
+            if predicate(seen):
+                return seen
+
     def wait_for_request(self, path, timeout=TIMEOUT):
         return wait_for(lambda: [r for r in self.requests if urllib.parse.urlsplit(r[1]).path == path],
                         timeout, what=f"a request for {path}")
@@ -219,7 +287,10 @@ class Program:
         env = dict(display.env, HOME=home, XDG_DATA_HOME=os.path.join(home, ".local/share"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
+        if SANITIZED:
+            env.update(sanitizer_options())
         env.update(extra_env or {})
+        self.display = display
         self.stderr_path = os.path.join(home, f"stderr-{time.monotonic_ns()}.txt")
         script = 'while [ "$1" != -- ]; do mount --bind "$1" "$2" || exit 1; shift 2; done; shift; exec "$@"'
         pairs = [certificate.cert, SYSTEM_CA_BUNDLE] + [path for pair in mounts for path in pair]
@@ -229,21 +300,48 @@ class Program:
             self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=stderr,
                                             stdin=subprocess.DEVNULL, start_new_session=True)
         self.env = env
+        self.ended_by_test = False
 
     def stderr(self):
-        with open(self.stderr_path) as f:
+        with open(self.stderr_path, errors="replace") as f:
             return f.read()
 
     def wait(self, timeout=TIMEOUT):
         return self.process.wait(timeout)
 
     def kill(self):
+        """Ends the program at once, as a crash would: no exit handlers, no leak check."""
         if self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
             self.process.wait()
+
+    def end(self):
+        """Ends the program as its user does, by closing its window, and expects exit code 0.
+
+        The plain build is simply killed: it has nothing to say at exit. The sanitizer build runs its
+        exit handlers, among them the leak check, whose report the test then reads."""
+        self.ended_by_test = True
+        if not SANITIZED:
+            self.kill()
+            return
+        if self.process.poll() is None:
+            for window in find_windows(self.display, pid=self.process.pid):
+                window.close()
+            try:
+                self.process.wait(END_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.kill()
+                raise AssertionError(f"the program did not end within {END_TIMEOUT}s of its window closing; "
+                                     f"the end of its output:\n{self.stderr()[-3000:]}") from None
+            if self.process.returncode != 0:
+                raise AssertionError(f"the program ended with {self.process.returncode} once its window closed; "
+                                     f"the end of its output:\n{self.stderr()[-3000:]}")
+
+    def sanitizer_reports(self):
+        return sanitizer_reports(self.stderr())
 
 
 class Window:
@@ -359,8 +457,18 @@ class E2ETestCase(unittest.TestCase):
             self.server.pages["/step"] = ("", "text/plain", {})
 
     def tearDown(self):
+        # Every program the test left running ends as its user ends it, so that the sanitizer
+        # build's exit checks run; then any sanitizer report in any program's output fails the test.
+        problems = []
         for program in self.programs:
-            program.kill()
+            if program.process.poll() is None:
+                try:
+                    program.end()
+                except AssertionError as problem:
+                    problems.append(str(problem))
+            problems += program.sanitizer_reports()
+        if problems:
+            self.fail("\n\n".join(problems))
 
     def start(self, *args, program=PROGRAM, home=None, extra_env=None, mounts=()):
         p = Program(self.display, home or self.home, self.certificate, args, program, extra_env, mounts)
@@ -388,24 +496,57 @@ class E2ETestCase(unittest.TestCase):
             run("import", "-window", window.id if window is not None else "root", os.path.join(folder, name),
                 env=self.display.env)
 
-    def report_that(self, predicate, what="a report", timeout=TIMEOUT):
-        """The page's next report that passes `predicate`, skipping the others."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"no report of {what} within {timeout}s")
-            seen = self.server.next_report(timeout=left)
-            if predicate(seen):
-                return seen
+    def report_that(self, predicate, what="a report", timeout=TIMEOUT, server=None):
+        """The page's next report that passes `predicate`, skipping the others (to the class's
+        server unless another is named)."""
+        return (server or self.server).next_report_that(predicate, what, timeout)
 
-    def answer_prompt(self, window, key):
+    def report_height(self, ok, what="a height"):
+        """The "height" of the page's next report whose height passes `ok`."""
+        return self.report_that(lambda seen: ok(seen["height"]), what)["height"]
+
+    def report_event(self, event, ok=lambda seen: True, timeout=TIMEOUT):
+        """The page's next report whose "event" is `event` (any, for None) and that passes `ok`;
+        the ones in between are dropped."""
+        return self.report_that(lambda seen: event in (None, seen["event"]) and ok(seen), event or "a report",
+                                timeout)
+
+    def turn_off_animations(self, home=None):
+        """Bars appear at once rather than sliding in, so each height the page reports is final."""
+        settings = os.path.join(home or self.home, ".config", "gtk-3.0")
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-enable-animations=false\n")
+
+    def running_program(self):
+        running = [p for p in self.programs if p.process.poll() is None]
+        if len(running) != 1:
+            raise AssertionError(f"{len(running)} programs run; name the one meant")
+        return running[0]
+
+    def wait_question_takes_answers(self, program, window):
+        """Brings the window to the front and waits until the permission question above its page
+        takes answers, as the program says: its buttons take no input for a moment after it appears
+        and again after the window comes to the front."""
+        active = run("xdotool", "getactivewindow", env=self.display.env, check=False).strip()
+        if active != window.id:
+            holds = program.stderr().count(QUESTION_HOLDS)
+            run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env, check=False)
+            wait_for(lambda: program.stderr().count(QUESTION_HOLDS) > holds,
+                     what="the question to hold its answers as the window came to the front")
+        wait_for(lambda: question_takes_answers(program.stderr()), what="the question to take answers")
+
+    def answer_prompt(self, window, key, program=None):
         """Answers the prompt above the page with a mnemonic ("alt+a", "alt+b") as a user who has
-        read it does: with the window in front, once the prompt has been there longer than the
-        moment in which its buttons take no input."""
-        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env, check=False)
-        time.sleep(PROMPT_INPUT_DELAY + 0.5)
+        read it does: with the window in front, once the prompt takes answers."""
+        self.wait_question_takes_answers(program or self.running_program(), window)
         run("xdotool", "key", "--clearmodifiers", key, env=self.display.env)
+
+    def wait_notice_takes_answers(self, program, count=1):
+        """Waits until the `count`-th notice with buttons the program showed takes answers (its
+        buttons take no input for a moment after it appears)."""
+        wait_for(lambda: program.stderr().count(NOTICE_TAKES) >= count,
+                 what=f"notice {count} to take answers")
 
     def allow_page_downloads(self, program, window, asked=1):
         """Waits for the `asked`-th question whether the page may download several files (its

@@ -5,6 +5,12 @@ REPORT = """
 function report(value) {
   return fetch("/report", {method: "POST", body: JSON.stringify(value), keepalive: true});
 }
+// Sent before it returns: for a report that a page about to stop answering must have made.
+function report_now(value) {
+  const request = new XMLHttpRequest();
+  request.open("POST", "/report", false);
+  request.send(JSON.stringify(value));
+}
 </script>
 """
 

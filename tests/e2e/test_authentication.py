@@ -66,7 +66,7 @@ class BasicAuthTest(E2ETestCase):
         type_text(self.display, PASSWORD)
         key(self.display, "Return")
         self.assertEqual(self.server.next_report()["signedIn"], True)
-        program.kill()
+        program.end()
 
 
 class ClientCertificateTest(E2ETestCase):
@@ -109,7 +109,7 @@ class ClientCertificateTest(E2ETestCase):
         seen = secured.next_report()
         self.assertEqual(seen, {"signedIn": True, "where": f"https://localhost:{secured.port}"})
         self.assertEqual(find_windows(self.display, name="Certificate Required"), [])
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

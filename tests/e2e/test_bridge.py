@@ -81,7 +81,7 @@ class BridgeTest(E2ETestCase):
         result = self.server.next_report()
         self.assertEqual(result["outcomes"], EXPECTED)
         self.assertTrue(result["channel"], "the calls went over the request channel")
-        program.kill()
+        program.end()
 
     def test_the_message_channel_gives_the_same_answers_when_the_scheme_is_blocked(self):
         policy = {"Content-Security-Policy": "default-src 'self' 'unsafe-inline'; connect-src 'self'"}
@@ -95,7 +95,7 @@ class BridgeTest(E2ETestCase):
         self.assertEqual(result["outcomes"], EXPECTED)
         # Only the first call tried the blocked scheme; the page then stayed on the message channel.
         self.assertEqual(result["blocked"], 1)
-        program.kill()
+        program.end()
 
     def test_a_wrong_key_gets_no_answer_and_the_next_good_call_does(self):
         self.serve("/", page("""<script>
@@ -126,7 +126,7 @@ class BridgeTest(E2ETestCase):
         self.assertEqual(result["good"], "Command plugin:window|title not allowed by ACL")
         self.assertIsNone(program.process.poll())
         self.assertIn("wrong", program.stderr().lower())
-        program.kill()
+        program.end()
 
     def test_wrong_keys_are_logged_escaped_and_at_a_bounded_pace(self):
         self.serve("/", page("""<script>
@@ -148,7 +148,7 @@ class BridgeTest(E2ETestCase):
         self.assertIn("lindra bridge: wrong bridge keys arrive too often; the next ones in this minute are only counted",
                       lines)
         self.assertNotIn("\x1b", program.stderr())
-        program.kill()
+        program.end()
 
     def test_an_iframe_of_another_origin_calls_too(self):
         self.serve("/frame.html", page("""<script>
@@ -159,7 +159,7 @@ class BridgeTest(E2ETestCase):
         program = self.start()
         self.assertEqual(self.server.next_report(),
                          {"frame": ["rejected", "Command plugin:window|scale_factor not allowed by ACL"]})
-        program.kill()
+        program.end()
 
     def test_an_iframe_whose_policy_blocks_the_scheme_gets_its_answers_on_the_message_channel(self):
         # The frame's own policy refuses the request channel, so its calls go over the message
@@ -184,7 +184,7 @@ class BridgeTest(E2ETestCase):
         self.assertEqual(frame["frame"], EXPECTED)
         self.assertEqual(frame["blocked"], 1, "the frame's first call tried the blocked scheme")
         self.assertEqual(self.server.next_report(), {"top": []}, "no answer strayed into the top document")
-        program.kill()
+        program.end()
 
     def test_an_overlong_message_is_refused_by_its_length_before_it_is_copied(self):
         # One more character than the cap is refused by the engine string's length; a string of
@@ -207,7 +207,7 @@ class BridgeTest(E2ETestCase):
         self.assertEqual(self.server.next_report(timeout=120), {"errors": [
             f"the bridge message is too long ({cap + 1} characters; at most {cap} bytes)",
             f"the bridge message is too long ({cap + 2} bytes; at most {cap})"]})
-        program.kill()
+        program.end()
 
     def test_drag_regions_ask_for_the_refused_window_commands(self):
         self.serve("/", page(f"""
@@ -236,4 +236,4 @@ class BridgeTest(E2ETestCase):
                                     any("internal_toggle_maximize" in n for n in r["bridge"])], what="a double press")
         self.assertTrue(entries)
         self.assertEqual(window.client_geometry(), before, "the window neither moved nor maximised")
-        program.kill()
+        program.end()

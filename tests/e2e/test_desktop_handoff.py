@@ -63,22 +63,16 @@ class DesktopHandoffTest(E2ETestCase):
         self.bus = SessionBus(os.path.join(self.scratch, "bus"))
         self.addCleanup(self.bus.close)
 
-    def height(self, ok):
-        while True:
-            seen = self.server.next_report()["height"]
-            if ok(seen):
-                return seen
-
     def download(self):
         """Starts the program, downloads the notes and returns the window and the bar's rows."""
         program = self.start(extra_env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address})
         window = self.main_window(program)
         full = window.client_geometry()[3]
-        self.height(lambda h: h == full)
+        self.report_height(lambda h: h == full)
         self.step("/notes")
         saved = os.path.join(self.home, NAME)
         wait_for(lambda: os.path.exists(saved), what="the download")
-        with_bar = self.height(lambda h: h < full)
+        with_bar = self.report_height(lambda h: h < full)
         with open(saved, "rb") as f:
             self.assertEqual(f.read(), NOTES)
         return program, window, saved, (with_bar, full)
@@ -151,7 +145,7 @@ class DesktopHandoffTest(E2ETestCase):
         self.assertEqual(services.calls("ShowFolders"), [])
         self.assertEqual(recorded_calls(self.file_opener), [[saved]], "Open was not repeated")
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
     def test_without_a_file_manager_show_in_folder_opens_the_folder(self):
         program, window, saved, rows = self.download()
@@ -163,7 +157,7 @@ class DesktopHandoffTest(E2ETestCase):
         self.assertEqual(recorded_calls(self.folder_opener), [[os.path.dirname(saved)]])
         self.assertEqual(recorded_calls(self.file_opener), [], "the file itself is not opened")
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

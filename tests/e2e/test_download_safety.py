@@ -94,7 +94,7 @@ class DownloadSafetyTest(E2ETestCase):
         self.assertNotIn("may download several files", program.stderr())
         self.assertEqual(self.listing(), [])
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
     def test_names_as_long_as_the_file_system_takes_are_saved(self):
         program, window = self.start_page()
@@ -107,7 +107,7 @@ class DownloadSafetyTest(E2ETestCase):
             self.assertEqual(f.read(), b"lecture notes")
         self.assertEqual(self.listing(), sorted([CJK_NAME, LONGEST_NAME]))
         self.assertNotIn("too long", program.stderr())
-        program.kill()
+        program.end()
 
     def test_a_name_keeps_no_text_direction_character(self):
         program, window = self.start_page()
@@ -117,7 +117,7 @@ class DownloadSafetyTest(E2ETestCase):
         self.assertEqual(len(saved), 1)
         self.assertNotIn("\u202e", saved[0])
         self.assertTrue(saved[0].endswith("fdp.jar"), saved[0])
-        program.kill()
+        program.end()
 
     def test_files_that_can_run_are_never_opened_from_the_bar(self):
         # Default programs for the three files' types that record being started.
@@ -153,7 +153,7 @@ class DownloadSafetyTest(E2ETestCase):
         self.assertEqual(recorded_calls(openers["week 3 notes.txt"]), [[os.path.join(self.home, "week 3 notes.txt")]])
         self.assertEqual(recorded_calls(openers["course-tool.desktop"]), [])
         self.assertEqual(recorded_calls(openers["handout.pdf"]), [])
-        program.kill()
+        program.end()
 
     def test_downloads_the_user_clicks_are_never_asked_about(self):
         program, window = self.start_page()
@@ -164,7 +164,7 @@ class DownloadSafetyTest(E2ETestCase):
             run("xdotool", "mousemove", str(x + width // 2), str(y + height // 3), "click", "1", env=self.display.env)
             wait_for(lambda: saved in self.listing(), what=saved)
         self.assertNotIn("may download several files", program.stderr())
-        program.kill()
+        program.end()
 
     def test_block_keeps_a_pages_further_downloads_out(self):
         program, window = self.start_page()
@@ -180,7 +180,7 @@ class DownloadSafetyTest(E2ETestCase):
                  what="the page's next try to be refused without a question")
         self.assertEqual(program.stderr().count("may download several files"), 1)
         self.assertEqual(self.listing(), ["first.bin"])
-        program.kill()
+        program.end()
 
     def test_a_page_runs_a_few_downloads_and_closing_the_window_leaves_no_partial_file(self):
         program, window = self.start_page()

@@ -3,11 +3,10 @@ file, written under a temporary name until complete, and nothing left behind whe
 shown in a bar below the page, where a running one can be cancelled; a PDF is shown, not saved."""
 
 import os
-import subprocess
 import time
 import unittest
 
-from harness import E2ETestCase, run, wait_for
+from harness import E2ETestCase, pixel_share, run, wait_for, window_capture
 from pages import page
 
 NOTES = bytes(range(256)) * 64  # 16 KiB
@@ -95,11 +94,7 @@ def red_page_pdf():
 
 def red_share(display, window):
     """The share of the window's pixels that are plainly red."""
-    data = subprocess.run(["import", "-window", window.id, "-depth", "8", "rgb:-"], env=display.env,
-                          capture_output=True, check=True).stdout
-    pixels = len(data) // 3
-    red = sum(1 for i in range(0, pixels * 3, 3) if data[i] > 200 and data[i + 1] < 60 and data[i + 2] < 60)
-    return red / max(pixels, 1)
+    return pixel_share(window_capture(window), lambda r, g, b: r > 200 and g < 60 and b < 60)
 
 
 class DownloadTest(E2ETestCase):
@@ -155,7 +150,7 @@ class DownloadTest(E2ETestCase):
                 self.assertEqual(f.read(), NOTES)
         self.assertFalse(os.path.exists(os.path.join(self.home, ".profile")), "no name climbs out of the folder")
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
     def test_without_a_download_folder_files_go_to_the_home_folder(self):
         self.downloads = self.home
@@ -166,7 +161,7 @@ class DownloadTest(E2ETestCase):
         with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
         self.assertEqual([n for n in self.listing() if n.endswith(".part")], [])
-        program.kill()
+        program.end()
 
 
 # Reports its viewport's height once loaded and whenever it changes (the download bar takes some
@@ -199,12 +194,6 @@ class DownloadBarTest(E2ETestCase):
         "/handout.pdf": (red_page_pdf(), "application/pdf", {}),
     }
 
-    def height(self, ok):
-        while True:
-            seen = self.server.next_report()["height"]
-            if ok(seen):
-                return seen
-
     def listing(self):
         return sorted(os.listdir(self.home))
 
@@ -215,13 +204,13 @@ class DownloadBarTest(E2ETestCase):
         program = self.start()
         window = self.main_window(program)
         full = window.client_geometry()[3]
-        self.height(lambda h: h == full)
+        self.report_height(lambda h: h == full)
 
         # A download takes a bar below the page, which is then shorter.
         self.step("/recording.bin", 1)
         wait_for(lambda: any(n.startswith(".download-") and n.endswith(".part") for n in self.listing()),
                  what="the slow download")
-        with_bar = self.height(lambda h: h < full)
+        with_bar = self.report_height(lambda h: h < full)
         self.screenshot("download-bar-running.png", window)
 
         # Its Cancel button sits at the right end of the bar's only row: a click leaves nothing.
@@ -232,13 +221,13 @@ class DownloadBarTest(E2ETestCase):
         self.screenshot("download-bar-cancelled.png", window)
         # Where Cancel was, the finished row has its button to leave the list: the bar goes.
         self.click(window, *button)
-        self.height(lambda h: h == full)
+        self.report_height(lambda h: h == full)
 
         # The page's second download of its own: the user lets it download.
         self.step("/course-notes.bin", 2)
         self.allow_page_downloads(program, window)
         wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
-        self.height(lambda h: h < full)
+        self.report_height(lambda h: h < full)
         with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
         self.screenshot("download-bar-done.png", window)
@@ -250,7 +239,7 @@ class DownloadBarTest(E2ETestCase):
         self.screenshot("pdf.png", window)
         self.assertEqual([n for n in self.listing() if "handout" in n], [])
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -57,7 +57,7 @@ class ErrorPageTest(E2ETestCase):
         wait_for(lambda: self.failures(program, "not secure") == 2, what="Try Again by keyboard")
         self.assertEqual(untrusted.requests, [])
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ where it is, the window asks whether the desktop's program may open the link, En
 that program and Escape refuses; a scheme without a program gets a short notice."""
 
 import os
-import time
 import unittest
 
 from desktop import install_recorder, recorded_calls
@@ -40,20 +39,13 @@ COURSE = page(f"""
   }});
 </script>""")
 
-# Buttons of a notice take no input for half a second after it appears.
-INERT = 1.0
-
 
 class ExternalLinksTest(E2ETestCase):
     pages = {"/": COURSE}
 
     def setUp(self):
         super().setUp()
-        # Bars appear at once rather than sliding in, so each height the page reports is final.
-        settings = os.path.join(self.home, ".config", "gtk-3.0")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "settings.ini"), "w") as f:
-            f.write("[Settings]\ngtk-enable-animations=false\n")
+        self.turn_off_animations()
         scratch = os.path.join(self.home, ".test")
         os.makedirs(scratch)
         data_home = os.path.join(self.home, ".local", "share")
@@ -103,7 +95,7 @@ class ExternalLinksTest(E2ETestCase):
         self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the question to appear")
         self.screenshot("external-link-question.png", window)
         self.assertEqual(recorded_calls(self.recorder), [])
-        time.sleep(INERT)
+        self.wait_notice_takes_answers(program, 1)
         # Enter takes the focused Open: the program gets the address, the question goes.
         self.key("Return")
         wait_for(lambda: recorded_calls(self.recorder), what="the mail program to start")
@@ -115,7 +107,7 @@ class ExternalLinksTest(E2ETestCase):
         self.key("t")
         asked = self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the second question")["height"]
         wait_for(lambda: program.stderr().count("dropped: another msteams: link") == 2, what="the repeats dropped")
-        time.sleep(INERT)
+        self.wait_notice_takes_answers(program, 2)
         self.key("Escape")
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "Escape to refuse")
         self.assertEqual(recorded_calls(self.recorder), [[MAIL]], "nothing handed out")
@@ -123,7 +115,7 @@ class ExternalLinksTest(E2ETestCase):
         # A frame's navigation asks the same question; Enter opens it.
         self.key("i")
         self.expect(lambda r: r["what"] == "resized" and r["height"] == asked, "the frame's question")
-        time.sleep(INERT)
+        self.wait_notice_takes_answers(program, 3)
         self.key("Return")
         wait_for(lambda: len(recorded_calls(self.recorder)) == 2, what="the meeting program to start")
         self.assertIn(["msteams:/l/meetup-join/frame"], recorded_calls(self.recorder))

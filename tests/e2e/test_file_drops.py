@@ -1,35 +1,40 @@
 """File drops on Linux: a file dragged from another program onto the window is taken by the
 program. The page's own drag-and-drop handlers never see it, not even a drop zone that asks for
-files, and the view is not sent to the file's file:// address.
+files, and the view is not sent to the file's file:// address. A drag that starts inside the page
+is the page's own (the LMS's drag-and-drop questions) and reaches it whole.
 
 The drag comes from a real second X client (a GTK window offering a text/uri-list, as a file
 manager does) and is driven with real pointer moves, so it travels the X drag-and-drop protocol
 between the two programs."""
 
 import os
-import subprocess
 import unittest
 
 from desktop import DragSource
-from harness import E2ETestCase, Window, run, wait_for
+from harness import E2ETestCase, Window, pixel_share, run, wait_for, window_capture
 from pages import page
 
 ZONE = (46, 125, 50)    # the drop zone's green: the left half of the page
 PLAIN = (21, 101, 192)  # the rest of the page: blue
+CARD = (255, 193, 7)    # a card the page lets the user drag, low in the right half
 
 # The page records every drag event it gets (and reports each at once, so that one fired just
 # before a navigation still arrives), and reports what it saw when the test names a new step.
 DROP_PAGE = page(f"""
     <div id="zone" style="position:fixed;left:0;top:0;width:50%;height:100%;background:rgb{ZONE}">drop files here</div>
     <div id="plain" style="position:fixed;right:0;top:0;width:50%;height:100%;background:rgb{PLAIN}"></div>
+    <div id="card" draggable="true"
+         style="position:fixed;left:60%;top:75%;width:30%;height:15%;background:rgb{CARD}">answer B</div>
     <script>
     const document_id = Math.random().toString(36).slice(2);
     const seen = [];
-    for (const type of ["dragenter", "dragover", "dragleave", "drop"]) {{
+    document.getElementById("card").addEventListener("dragstart", (e) => e.dataTransfer.setData("text/plain", "answer B"));
+    for (const type of ["dragstart", "dragenter", "dragover", "dragleave", "drop"]) {{
       window.addEventListener(type, (e) => {{
         const files = e.dataTransfer ? Array.from(e.dataTransfer.files, f => f.name) : [];
+        const text = type === "drop" && e.dataTransfer ? e.dataTransfer.getData("text/plain") : undefined;
         seen.push({{type, target: e.target.id, files}});
-        report({{event: type, target: e.target.id, files}});
+        report({{event: type, target: e.target.id, files, text}});
       }}, true);
     }}
     // The drop zone wants files: it takes the drag over it and the drop.
@@ -52,17 +57,10 @@ DROP_PAGE = page(f"""
 
 def colour_shares(display, window, colours):
     """The share of the window's pixels that are each of `colours` (within a small tolerance)."""
-    data = subprocess.run(["import", "-window", window.id, "-depth", "8", "rgb:-"], env=display.env,
-                          capture_output=True, check=True).stdout
-    pixels = len(data) // 3
-    counts = [0] * len(colours)
-    sampled = range(0, pixels * 3, 3 * 7)  # every seventh pixel tells the shares well enough
-    for i in sampled:
-        r, g, b = data[i], data[i + 1], data[i + 2]
-        for n, (cr, cg, cb) in enumerate(colours):
-            if abs(r - cr) < 8 and abs(g - cg) < 8 and abs(b - cb) < 8:
-                counts[n] += 1
-    return [count / max(len(sampled), 1) for count in counts]
+    data = window_capture(window)
+    # Every seventh pixel tells the shares well enough.
+    return [pixel_share(data, lambda r, g, b, c=c: abs(r - c[0]) < 8 and abs(g - c[1]) < 8 and abs(b - c[2]) < 8,
+                        step=7) for c in colours]
 
 
 class FileDropTest(E2ETestCase):
@@ -156,7 +154,31 @@ class FileDropTest(E2ETestCase):
         self.assertGreater(zone_share, 0.3)
         self.assertGreater(plain_share, 0.3)
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
+
+    def test_a_drag_inside_the_page_reaches_the_page(self):
+        program = self.start()
+        window = self.main_window(program)
+        self.assertEqual(self.server.next_report()["event"], "ready")
+        wait_for(lambda: min(colour_shares(self.display, window, [ZONE, CARD])) > 0.02, what="the page to be drawn")
+        x, y, width, height = window.client_geometry()
+        self.xdotool("windowactivate", "--sync", window.id)
+        # The card, dragged by hand onto the drop zone.
+        card = (x + int(width * 0.75), y + int(height * 0.82))
+        zone = (x + width // 4, y + height // 2)
+        self.xdotool("mousemove", "--sync", str(card[0]), str(card[1]), "mousedown", "1")
+        for step in range(1, 11):
+            self.xdotool("mousemove", "--sync", str(card[0] + (zone[0] - card[0]) * step // 10),
+                         str(card[1] + (zone[1] - card[1]) * step // 10))
+        dropped = self.report_that(lambda seen: seen["event"] == "dragover" and seen["target"] == "zone",
+                                   "the drag over the drop zone")
+        self.assertEqual(dropped["files"], [])
+        self.xdotool("mousemove", "--sync", str(zone[0] + 3), str(zone[1] + 3))
+        self.xdotool("mouseup", "1")
+        drop = self.report_that(lambda seen: seen["event"] == "drop", "the drop")
+        self.assertEqual((drop["target"], drop["text"], drop["files"]), ("zone", "answer B", []))
+        self.assertIsNone(program.process.poll())
+        program.end()
 
 
 if __name__ == "__main__":

@@ -46,17 +46,10 @@ class FullScreenTest(E2ETestCase):
         "/file.bin": ("x" * 1000, "application/octet-stream", {"Content-Disposition": 'attachment; filename="file.bin"'}),
     }
 
-    def report(self, event, ok=lambda seen: True):
-        """The page's next report of `event` (of any, for None) that passes `ok`."""
-        while True:
-            seen = self.server.next_report()
-            if event in (None, seen["event"]) and ok(seen):
-                return seen
-
     def out_of_full_screen_below(self, height):
         """Waits for the page to be out of full screen, with a bar taking some of `height`: the
         resize and the full-screen change come in either order."""
-        self.report(None, lambda seen: not seen["full"] and seen["height"] < height)
+        self.report_event(None, lambda seen: not seen["full"] and seen["height"] < height)
 
     def notice_pixels(self):
         """How many pixels near the top middle of the screen are the notice's dark grey, not the
@@ -73,12 +66,12 @@ class FullScreenTest(E2ETestCase):
         self.answer_prompt(window, "Escape")  # the window in front (Escape leaves nothing here)
         x, y, width, height = window.client_geometry()
         run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1", env=self.display.env)
-        return self.report("fullscreen", lambda seen: seen["full"])
+        return self.report_event("fullscreen", lambda seen: seen["full"])
 
     def test_the_notice_names_the_page_and_questions_and_downloads_end_full_screen(self):
         program = self.start()
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         self.enter_full_screen(window)
         wait_for(lambda: self.notice_pixels() > 2000, what="the notice over the page")
         self.screenshot("full-screen-notice.png")
@@ -93,7 +86,7 @@ class FullScreenTest(E2ETestCase):
         self.out_of_full_screen_below(ready["height"])
         self.screenshot("full-screen-left-for-a-prompt.png", window)
         self.answer_prompt(window, "alt+b")
-        self.report("camera")
+        self.report_event("camera")
 
         # A download: out of full screen, its row below the page.
         self.enter_full_screen(window)
@@ -101,7 +94,7 @@ class FullScreenTest(E2ETestCase):
         self.out_of_full_screen_below(ready["height"])
         self.screenshot("full-screen-left-for-a-download.png", window)
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ import time
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, SANITIZED, TIMEOUT, E2ETestCase, Program, process_tree, wait_for
+from harness import LMS_URL, SANITIZED, TIMEOUT, E2ETestCase, Program, process_tree
 
 LMS = urllib.parse.urlsplit(LMS_URL)
 OTHER_ORIGIN = f"https://localhost:{LMS.port}"
@@ -223,8 +223,14 @@ class HostilePageTest(E2ETestCase):
 
     @classmethod
     def tearDownClass(cls):
+        # The program ends as its user ends it; a sanitizer's report in its output fails the class.
+        problems = []
         if cls.program is not None:
-            cls.program.kill()
+            try:
+                cls.program.end()
+            except AssertionError as problem:
+                problems.append(str(problem))
+            problems += cls.program.sanitizer_reports()
         if getattr(cls, "memory", None):
             print("\nhostile page, process tree PSS in MiB (baseline %.0f, limit %.0f):" % (cls.baseline, cls.limit),
                   file=sys.stderr)
@@ -234,6 +240,8 @@ class HostilePageTest(E2ETestCase):
                 parts = ", ".join(f"{n} {m:.0f}" for n, m in sorted(by_name.items()))
                 print(f"  {case:<44} right after {right_after:5.0f}, settled {settled:5.0f} ({parts})", file=sys.stderr)
         super().tearDownClass()
+        if problems:
+            raise AssertionError("\n\n".join(problems))
 
     @classmethod
     def sample_memory(cls):
@@ -259,7 +267,10 @@ class HostilePageTest(E2ETestCase):
         while True:
             if cls.program.process.poll() is not None:
                 raise AssertionError("the program ended; its last words:\n" + cls.program.stderr()[-2000:])
-            report = cls.server.next_report(timeout)
+            try:
+                report = cls.server.next_report(timeout)
+            except AssertionError as error:
+                raise AssertionError(f"{error}; the program's last words:\n{cls.program.stderr()[-3000:]}") from None
             if report.get("seq") == seq:
                 return report["result"]
 

@@ -2,7 +2,6 @@
 and mouse buttons, stop, print, the find bar, and full screen; the page keeps the keys it takes,
 and zoom, developer tools and new windows stay off."""
 
-import os
 import threading
 import time
 import unittest
@@ -93,11 +92,7 @@ class KeysTest(E2ETestCase):
     # --- driving the program --------------------------------------------------------------
 
     def open_window(self):
-        # The bar appears at once rather than sliding in, so each height the page reports is final.
-        settings = os.path.join(self.home, ".config", "gtk-3.0")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "settings.ini"), "w") as f:
-            f.write("[Settings]\ngtk-enable-animations=false\n")
+        self.turn_off_animations()
         program = self.start()
         self.window = self.main_window(program)
         self.program = program

@@ -63,7 +63,9 @@ STEPPING = page("""<script>
       } else if (action === "status") {
         tell("status");
       } else if (action === "notify") {
-        const shown = new Notification("Quiz opens", {body: "Week 3 quiz is open until Friday"});
+        // Markup in both: the title is plain text to the server; the body is read as markup by
+        // servers that say so, and must show as the page wrote it.
+        const shown = new Notification("<b>Quiz</b> opens", {body: "Week 3 <i>quiz</i> & <a href='https://x.example'>more</a>"});
         shown.onshow = () => tell("shown");
         shown.onclick = () => tell("clicked");
       }
@@ -89,20 +91,13 @@ class NotificationTest(E2ETestCase):
                                         window_title=OTHER_WINDOW)
         self.addCleanup(self.services.close)
 
-    def report(self, event):
-        """The page's next report of `event`; the ones in between are dropped."""
-        while True:
-            seen = self.server.next_report()
-            if seen["event"] == event:
-                return seen
-
     def start_in_front(self):
         program = self.start(extra_env={"DBUS_SESSION_BUS_ADDRESS": self.bus.address})
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         if not ready["focused"]:
             run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env)
-            self.report("focus")
+            self.report_event("focus")
         self.assertEqual(active_window(self.display), window.id)
         return program, window, ready
 
@@ -110,10 +105,11 @@ class NotificationTest(E2ETestCase):
         """Puts the other program's window in front, and waits for the page to know it has lost
         the focus (the program knows its window is inactive before the page hears of it)."""
         run("xdotool", "windowactivate", "--sync", self.services.window, env=self.display.env)
-        while True:
+
+        def lost_focus():
             self.step("status")
-            if not self.report("status")["focused"]:
-                break
+            return not self.report_event("status")["focused"]
+        wait_for(lost_focus, what="the page to hear that its window lost the focus")
         self.assertEqual(active_window(self.display), self.services.window)
 
     def click_and_expect_front(self, notification, window):
@@ -156,7 +152,7 @@ class NotificationTest(E2ETestCase):
         self.assertTrue(os.path.exists(os.path.join(self.home, "second.bin")))
 
         clicked_at = self.click_and_expect_front(told, window)
-        self.report("focus")
+        self.report_event("focus")
         # The window came forward as of the click: the server's activation token gave its time.
         self.assertEqual(self.user_time(window), clicked_at)
 
@@ -169,32 +165,35 @@ class NotificationTest(E2ETestCase):
         self.assertNotEqual(failed["id"], told["id"])
         self.click_and_expect_front(failed, window)
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
     def test_a_page_notification_is_shown_and_its_click_raises_the_window(self):
         program, window, ready = self.start_in_front()
 
         # The page asks on a click, and the user allows (Alt+A on the prompt above the page).
         self.step("ask")
-        self.report("armed")
+        self.report_event("armed")
         x, y, width, height = window.client_geometry()
         run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1", env=self.display.env)
-        while self.report("resize")["height"] >= ready["height"]:
-            pass
+        self.report_that(lambda seen: seen["event"] == "resize" and seen["height"] < ready["height"], "the prompt")
         self.answer_prompt(window, "alt+a")
-        self.assertEqual(self.report("asked")["result"], "granted")
+        self.assertEqual(self.report_event("asked")["result"], "granted")
 
         self.to_background()
         self.step("notify")
         told = self.services.call("Notify", "the page's notification")
-        self.assertEqual((told["summary"], told["body"]), ("Quiz opens", "Week 3 quiz is open until Friday"))
+        # The server reads the body as markup (it says so): the program sends it escaped, so it shows
+        # as the page wrote it, no bold, no link.
+        self.assertEqual((told["summary"], told["body"]),
+                         ("<b>Quiz</b> opens",
+                          "Week 3 &lt;i&gt;quiz&lt;/i&gt; &amp; &lt;a href=&#39;https://x.example&#39;&gt;more&lt;/a&gt;"))
         self.assertIn("default", told["actions"][::2])
-        self.report("shown")
+        self.report_event("shown")
 
         self.click_and_expect_front(told, window)
-        self.report("clicked")
+        self.report_event("clicked")
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -57,6 +57,13 @@ BLOB_STEPPING = """<script>
     </script>"""
 
 
+def bar_says(program):
+    """What the origin bar says now, by the program's own account of each change: "hidden" or
+    "names <origin>"."""
+    lines = [line for line in program.stderr().splitlines() if line.startswith("lindra origin bar: ")]
+    return lines[-1].removeprefix("lindra origin bar: ") if lines else "hidden"
+
+
 class BlobOriginBarTest(E2ETestCase):
     pages = {"/": page(BLOB_STEPPING), "/other.html": page(BLOB_STEPPING), "/step": ("", "text/plain", {})}
 
@@ -71,14 +78,20 @@ class BlobOriginBarTest(E2ETestCase):
         # The LMS's own blob: page is the LMS's: no bar.
         self.step("blob", 1)
         settled(self.server, "blob:" + lms_origin, lambda height: height == full)
+        self.assertEqual(bar_says(program), "hidden")
 
         # Another origin's page, then its blob: copy of a sign-in page: the bar names that origin.
         self.step(f"{OTHER_ORIGIN}/other.html", 2)
         other = settled(self.server, OTHER_ORIGIN, lambda height: height < full)
+        self.assertEqual(bar_says(program), f"names {OTHER_ORIGIN}")
         self.step("blob", 3)
         self.assertEqual(settled(self.server, "blob:" + OTHER_ORIGIN, lambda height: height < full), other)
+        self.assertEqual(bar_says(program), f"names {OTHER_ORIGIN}")
+        blob_lines = [line for line in program.stderr().splitlines() if line.startswith("lindra origin bar: ")]
+        self.assertEqual(blob_lines[-2:], [f"lindra origin bar: names {OTHER_ORIGIN}"] * 2,
+                         "the blob: page's commit names its maker again, not a blob: or unknown origin")
         self.screenshot("origin-bar-blob.png", window)
-        program.kill()
+        program.end()
 
 
 class OriginBarTest(E2ETestCase):
@@ -93,10 +106,8 @@ class OriginBarTest(E2ETestCase):
     @staticmethod
     def settled(server, where, height_ok):
         """The page's reports until one from `where` whose height passes `height_ok`."""
-        while True:
-            seen = server.next_report()
-            if seen["where"] == where and height_ok(seen["height"]):
-                return seen["height"]
+        return server.next_report_that(lambda seen: seen["where"] == where and height_ok(seen["height"]),
+                                       f"a report from {where}")["height"]
 
     def test_other_origins_are_named_above_the_page(self):
         program = self.start()
@@ -110,6 +121,7 @@ class OriginBarTest(E2ETestCase):
         self.step(f"{OTHER_ORIGIN}/other.html", 1, server=self.server)
         other = self.settled(self.server, OTHER_ORIGIN, lambda height: height < full)
         self.assertGreater(other, full - 40, "the bar is slim")
+        self.assertEqual(bar_says(program), f"names {OTHER_ORIGIN}")
         shots = os.environ.get("LINDRA_SCREENSHOT_DIR")
         if shots:
             run("import", "-window", window.id, os.path.join(shots, "origin-bar.png"), env=self.display.env)
@@ -117,12 +129,14 @@ class OriginBarTest(E2ETestCase):
         plain = f"http://127.0.0.1:{self.plain.port}"
         self.step(f"{plain}/plain.html", 2, server=self.server)
         self.settled(self.plain, plain, lambda height: height == other)
+        self.assertEqual(bar_says(program), f"names Not secure \u00b7 {plain}")
         if shots:
             run("import", "-window", window.id, os.path.join(shots, "origin-bar-not-secure.png"), env=self.display.env)
 
         self.step(LMS_URL, 3, server=self.plain)
         self.settled(self.server, lms_origin, lambda height: height == full)  # the bar is gone
-        program.kill()
+        self.assertEqual(bar_says(program), "hidden")
+        program.end()
 
 
 if __name__ == "__main__":

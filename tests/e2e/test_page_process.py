@@ -4,23 +4,26 @@ Wait and Reload, which goes by itself when the page answers again."""
 
 import os
 import signal
-import subprocess
 import time
 import unittest
 
-from harness import E2ETestCase, process_tree, program_pid, run, wait_for
+from harness import E2ETestCase, pixel_share, process_tree, program_pid, run, wait_for, window_capture
 from pages import page
 
 # Reports when shown, with its height; "h" loops for ever, "b" is busy for a while and then
-# reports that it is done.
+# reports that it is done. Each says so before it starts.
 COURSE = page("""<p>Course page</p>
 <script>
   const tell = (what) => report({what, height: innerHeight});
   addEventListener("pageshow", () => tell("shown"));
   addEventListener("resize", () => tell("resized"));
   document.addEventListener("keydown", (e) => {
-    if (e.key === "h") for (;;) {}
+    if (e.key === "h") {
+      report_now({what: "stuck", height: innerHeight});
+      for (;;) {}
+    }
     if (e.key === "b") {
+      report_now({what: "busy", height: innerHeight});
       const until = Date.now() + 9000;
       while (Date.now() < until) {}
       tell("done");
@@ -31,10 +34,9 @@ COURSE = page("""<p>Course page</p>
 
 def blue_pixels(window):
     """How many pixels of the window are the blue of the program's page buttons (#3584e4)."""
-    data = subprocess.run(["import", "-window", window.id, "-depth", "8", "rgb:-"], env=window.display.env,
-                          capture_output=True, check=True).stdout
-    return sum(1 for i in range(0, len(data) - 2, 3)
-               if abs(data[i] - 0x35) < 12 and abs(data[i + 1] - 0x84) < 12 and abs(data[i + 2] - 0xe4) < 12)
+    data = window_capture(window)
+    share = pixel_share(data, lambda r, g, b: abs(r - 0x35) < 12 and abs(g - 0x84) < 12 and abs(b - 0xe4) < 12)
+    return round(share * (len(data) // 3))
 
 
 def web_processes(program):
@@ -99,7 +101,7 @@ class PageProcessTest(E2ETestCase):
         program, window, full = self.open()
         # A page that comes back by itself: the notice shows and goes again without a word.
         self.key("b")
-        time.sleep(0.5)
+        self.expect("busy")
         self.key("x")  # input the stuck page does not take: the engine notices it is stuck
         wait_for(lambda: "is not responding" in program.stderr(), what="the notice")
         self.screenshot("page-not-responding.png", window)
@@ -110,10 +112,10 @@ class PageProcessTest(E2ETestCase):
         # A page that stays stuck: Reload (Alt+R) ends its process and loads it again.
         loads = self.loads()
         self.key("h")
-        time.sleep(0.5)
+        self.expect("stuck")
         self.key("x")
         wait_for(lambda: program.stderr().count("is not responding") == 2, what="the notice again")
-        time.sleep(1)  # the notice's buttons take nothing for half a second after it appears
+        self.wait_notice_takes_answers(program, 2)
         self.key("alt+r")
         self.expect("shown", lambda r: r["height"] == full)
         self.assertEqual(self.loads(), loads + 1)

@@ -8,11 +8,10 @@ as a user may, with the page keeping the focus."""
 import json
 import os
 import subprocess
-import time
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, PROMPT_INPUT_DELAY, E2ETestCase, find_windows, run, wait_for
+from harness import LMS_URL, E2ETestCase, find_windows, question_takes_answers, run, wait_for
 from pages import page
 
 LMS = urllib.parse.urlsplit(LMS_URL)
@@ -85,24 +84,14 @@ class PermissionPromptTest(E2ETestCase):
         self.profile = os.path.join(self.home, PROFILE)
         self.permissions_file = os.path.join(self.profile, "site-permissions.json")
 
-    def report(self, event):
-        """The page's next report of `event`; the ones in between are dropped."""
-        while True:
-            seen = self.server.next_report()
-            if seen["event"] == event:
-                return seen
-
     def prompt_shown(self, full):
         """Waits for the page to lose height to a prompt above it."""
-        while True:
-            seen = self.server.next_report()
-            if seen["event"] == "resize" and seen["height"] < full:
-                return seen
+        return self.report_event("resize", lambda seen: seen["height"] < full)
 
     def click_page(self, window, action):
         """Has the page do `action` when the user clicks it, as the engine asks some things only then."""
         self.step(f"click:{action}")
-        self.report("armed")
+        self.report_event("armed")
         x, y, width, height = window.client_geometry()
         run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1", env=self.display.env)
 
@@ -119,7 +108,7 @@ class PermissionPromptTest(E2ETestCase):
     def test_notification_answers_are_remembered_per_origin_across_a_restart(self):
         program = self.start()
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         self.assertEqual((ready["where"], ready["permission"]), (LMS_ORIGIN, "default"))
         full = ready["height"]
 
@@ -127,18 +116,18 @@ class PermissionPromptTest(E2ETestCase):
         self.prompt_shown(full)
         self.assertFalse(os.path.exists(self.permissions_file), "nothing is remembered before the answer")
         self.answer(window, "alt+a", "permission-prompt.png")
-        granted = self.report("notify")
+        granted = self.report_event("notify")
         self.assertEqual((granted["result"], granted["permission"]), ("granted", "granted"))
         self.assertEqual(self.remembered(), {LMS_ORIGIN: {"notifications": "allow"}})
-        program.kill()
+        program.end()
 
         # Same profile: the page knows at once, and asking again needs no prompt.
         program = self.start()
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         self.assertEqual(ready["permission"], "granted")
         self.click_page(window, "notify")
-        again = self.report("notify")
+        again = self.report_event("notify")
         # No prompt, and the page keeps its permission. The promise itself is the engine's: when
         # its web process asks the program again (it does in some runs, though it knew the answer
         # at load), the program allows at once and the engine still resolves "denied".
@@ -147,18 +136,18 @@ class PermissionPromptTest(E2ETestCase):
 
         # Another origin is asked for itself, and Block is remembered for it alone.
         self.step(f"goto:{OTHER_ORIGIN}/")
-        other = self.report("ready")
+        other = self.report_event("ready")
         self.assertEqual((other["where"], other["permission"]), (OTHER_ORIGIN, "default"))
         self.click_page(window, "notify")
         self.prompt_shown(other["height"])
         self.answer(window, "alt+b")
-        denied = self.report("notify")
+        denied = self.report_event("notify")
         self.assertEqual((denied["result"], denied["permission"]), ("denied", "denied"))
         self.assertEqual(self.remembered(), {LMS_ORIGIN: {"notifications": "allow"},
                                              OTHER_ORIGIN: {"notifications": "block"}})
         self.assertEqual([n for n in os.listdir(self.profile) if n.startswith("site-permissions")],
                          ["site-permissions.json"], "no temporary file is left")
-        program.kill()
+        program.end()
 
     def test_camera_grant_delivers_a_stream_and_can_be_forgotten(self):
         # A damaged file from an earlier run: kept aside, and the program starts regardless.
@@ -169,21 +158,21 @@ class PermissionPromptTest(E2ETestCase):
 
         program = self.start()
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         with open(self.permissions_file + ".damaged", "rb") as f:
             self.assertEqual(f.read(), damaged)
         self.assertIn("site-permissions.json.damaged", program.stderr())
 
         self.step("query")
-        self.assertEqual(self.report("query")["state"], "prompt")
+        self.assertEqual(self.report_event("query")["state"], "prompt")
         self.step("camera")
         self.prompt_shown(ready["height"])
         self.answer(window, "alt+a", "camera-prompt.png")
-        camera = self.report("camera")
+        camera = self.report_event("camera")
         self.assertEqual((camera.get("error"), camera.get("tracks"), camera.get("live")), (None, 1, ["live"]))
         self.assertEqual(self.remembered(), {LMS_ORIGIN: {"camera": "allow"}})
         self.step("query")
-        self.assertEqual(self.report("query")["state"], "granted")
+        self.assertEqual(self.report_event("query")["state"], "granted")
 
         # "Forget Site Permissions", the last item of the page's menu.
         def visible_windows():
@@ -199,34 +188,34 @@ class PermissionPromptTest(E2ETestCase):
 
         # Another origin is asked for itself; this time the user blocks it.
         self.step(f"goto:{OTHER_ORIGIN}/")
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         self.assertEqual(ready["where"], OTHER_ORIGIN)
         self.step("camera")
         self.prompt_shown(ready["height"])
         self.answer(window, "alt+b")
-        self.assertEqual(self.report("camera").get("error"), "NotAllowedError")
+        self.assertEqual(self.report_event("camera").get("error"), "NotAllowedError")
         self.assertEqual(self.remembered(), {OTHER_ORIGIN: {"camera": "block"}})
         self.assertIsNone(program.process.poll())
-        program.kill()
+        program.end()
 
     def test_a_double_click_on_a_decoy_never_answers_the_prompt(self):
         program = self.start()
         window = self.main_window(program)
-        ready = self.report("ready")
+        ready = self.report_event("ready")
         x, y, width, _ = window.client_geometry()
         allow = (str(x + width - 97), str(y + 22))  # where Allow appears, at the prompt's right end
 
         # The page's decoy sits where Allow will be: its click asks for the camera, and the
         # double-click's second click lands on Allow, just shown.
         self.step("click:camera")
-        self.report("armed")
+        self.report_event("armed")
         run("xdotool", "mousemove", *allow, "click", "1", env=self.display.env)
         self.prompt_shown(ready["height"])
         run("xdotool", "click", "1", env=self.display.env)
         self.screenshot("prompt-after-a-double-click.png", window)
         # Allow took no input: the prompt is still there for Block to answer.
         self.answer(window, "alt+b")
-        self.assertEqual(self.report("camera").get("error"), "NotAllowedError")
+        self.assertEqual(self.report_event("camera").get("error"), "NotAllowedError")
 
         # A prompt that waited while another window was in front: the window's coming back holds
         # Allow again, so a click that brought it back (or lands right after) does not answer.
@@ -236,21 +225,21 @@ class PermissionPromptTest(E2ETestCase):
         other_window = wait_for(lambda: find_windows(self.display, name="^xmessage$"), what="another window")[0]
         self.step("microphone")
         self.prompt_shown(ready["height"])
-        time.sleep(PROMPT_INPUT_DELAY + 0.5)
+        wait_for(lambda: question_takes_answers(program.stderr()), what="the prompt to take answers")
         run("xdotool", "windowactivate", "--sync", other_window.id, env=self.display.env)
         run("xdotool", "windowactivate", "--sync", window.id, "mousemove", *allow, "click", "1", env=self.display.env)
         self.answer(window, "alt+b")
-        self.assertEqual(self.report("microphone").get("error"), "NotAllowedError")
+        self.assertEqual(self.report_event("microphone").get("error"), "NotAllowedError")
 
         # The spot is Allow's: a prompt that has been there a moment takes a click there.
         self.click_page(window, "notify")
         self.prompt_shown(ready["height"])
-        time.sleep(PROMPT_INPUT_DELAY + 0.5)
+        wait_for(lambda: question_takes_answers(program.stderr()), what="the prompt to take answers")
         run("xdotool", "mousemove", *allow, "click", "1", env=self.display.env)
-        self.assertEqual(self.report("notify").get("result"), "granted")
+        self.assertEqual(self.report_event("notify").get("result"), "granted")
         self.assertEqual(self.remembered(), {LMS_ORIGIN: {"camera": "block", "microphone": "block",
                                                           "notifications": "allow"}})
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -52,7 +52,7 @@ class SandboxTest(E2ETestCase):
             self.assertFalse(os.path.exists(f"/proc/{pid}/root{secret}"),
                              "the user's file is out of the web process's reach")
         self.assertTrue(os.path.exists(f"/proc/{program.process.pid}/root{secret}"), "the program itself sees it")
-        program.kill()
+        program.end()
 
     def test_a_machine_where_the_sandbox_cannot_start_gets_a_message(self):
         program = self.start(mounts=[("/bin/false", "/usr/bin/bwrap")])

@@ -3,10 +3,11 @@ program, which brings its window forward, and ends with exit code 0; without a s
 profile folder's lock keeps the second start off it, which says why."""
 
 import os
+import signal
 import unittest
 
 from desktop import DesktopServices, SessionBus, active_window
-from harness import E2ETestCase, find_windows, program_pid, run, wait_for
+from harness import TIMEOUT, E2ETestCase, find_windows, program_pid, run, wait_for
 from pages import page
 
 OTHER_WINDOW = "Another program"
@@ -38,8 +39,8 @@ class SingleInstanceTest(E2ETestCase):
         self.assertIsNone(first.process.poll())
         while not self.server.reports.empty():
             self.server.next_report()
-        beat = self.server.next_report()
-        self.assertEqual((beat["what"], beat["id"]), ("beat", page_id))
+        beat = self.report_that(lambda seen: seen["what"] == "beat", "a beat of the first program's page")
+        self.assertEqual(beat["id"], page_id)
 
     def test_a_second_start_brings_the_first_window_forward_and_ends(self):
         bus = SessionBus(os.path.join(self.home, ".test-bus"))
@@ -71,6 +72,25 @@ class SingleInstanceTest(E2ETestCase):
         self.assertEqual(fourth.wait(), 0)
         self.assertEqual(len(self.program_windows()), 1)
         self.still_alive(third, third_page)
+
+    def test_a_first_program_that_holds_the_name_but_does_not_answer_still_keeps_a_second_start_off(self):
+        bus = SessionBus(os.path.join(self.home, ".test-bus"))
+        self.addCleanup(bus.close)
+        env = {"DBUS_SESSION_BUS_ADDRESS": bus.address}
+        first, _window, page_id = self.first_start(env)
+        # Stopped, the first program keeps its name on the bus but answers nothing.
+        os.kill(program_pid(first), signal.SIGSTOP)
+        try:
+            second = self.start(extra_env=env)
+            # The second start gives up asking after its own 10 s, then meets the folder's lock.
+            self.assertEqual(second.wait(timeout=TIMEOUT + 10), 0)
+        finally:
+            os.kill(program_pid(first), signal.SIGCONT)
+        self.assertIn("the running program did not answer on the session bus", second.stderr())
+        self.assertIn("holds the profile folder", second.stderr())
+        self.assertEqual(find_windows(self.display, pid=program_pid(second)), [])
+        self.assertEqual(len(self.program_windows()), 1)
+        self.still_alive(first, page_id)
 
     def test_without_a_session_bus_the_profile_lock_keeps_a_second_start_off(self):
         runtime = os.path.join(self.home, ".test-runtime")

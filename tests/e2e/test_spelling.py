@@ -43,7 +43,7 @@ class SpellingTest(E2ETestCase):
 
         wait_for(lambda: red_pixels(self.display, *area(boxes["wrong"])) > 10, what="the misspelt words marked")
         self.assertEqual(red_pixels(self.display, *area(boxes["right"])), 0, "correct words are not marked")
-        program.kill()
+        program.end()
 
 
 if __name__ == "__main__":

@@ -2,10 +2,9 @@
 
 import os
 import stat
-import time
 import urllib.parse
 
-from harness import LMS_URL, E2ETestCase, find_windows, run, wait_for
+from harness import LMS_URL, E2ETestCase, find_windows, pixel_share, run, wait_for, window_capture
 from pages import page
 
 LMS = urllib.parse.urlsplit(LMS_URL)
@@ -17,6 +16,19 @@ EXPECTED_GLOBALS = {
     "windowLabel": "main", "webviewLabel": "main", "pattern": "brownfield", "patternFrozen": True,
     "dispatch": "function", "events": "function", "pathSep": "/",
 }
+
+
+def profile_holds(folder, data):
+    """Whether any file below `folder` holds `data`."""
+    for root, _folders, files in os.walk(folder):
+        for name in files:
+            try:
+                with open(os.path.join(root, name), "rb") as f:
+                    if data in f.read():
+                        return True
+            except OSError:
+                pass  # a file the engine removed meanwhile
+    return False
 
 
 class WebHostTest(E2ETestCase):
@@ -46,7 +58,7 @@ class WebHostTest(E2ETestCase):
                 self.assertEqual(value[name], expected, f"{name} in {where}")
         self.assertTrue(seen["top"]["top"])
         self.assertIn(f"{OTHER_ORIGIN}/frame.html", seen)
-        program.kill()
+        program.end()
 
     def test_new_window_requests_do_nothing_and_plain_links_navigate(self):
         self.serve("/", page("""
@@ -64,14 +76,14 @@ class WebHostTest(E2ETestCase):
         x, y, _, _ = window.client_geometry()
         for offset_y in (50, 200):  # the "_blank" link, then the window.open button
             run("xdotool", "mousemove", str(x + 100), str(y + offset_y), "click", "1", env=self.display.env)
-        time.sleep(1.0)
+        # The plain link's page comes after whatever the two clicks before it would have done.
+        run("xdotool", "mousemove", str(x + 100), str(y + 350), "click", "1", env=self.display.env)
+        self.assertEqual(self.server.next_report(), {"arrived": "/plain", "history": 2})
         self.assertEqual(len(find_windows(self.display, pid=program.process.pid)), 1)
         paths = [urllib.parse.urlsplit(r[1]).path for r in self.server.requests]
         self.assertNotIn("/blank-target", paths)
         self.assertNotIn("/opened", paths)
-        run("xdotool", "mousemove", str(x + 100), str(y + 350), "click", "1", env=self.display.env)
-        self.assertEqual(self.server.next_report(), {"arrived": "/plain", "history": 2})
-        program.kill()
+        program.end()
 
     def test_sign_in_survives_a_restart_in_a_private_profile_folder(self):
         self.serve("/", page("""<script>
@@ -83,18 +95,21 @@ class WebHostTest(E2ETestCase):
         first = self.start()
         self.assertEqual(self.server.next_report(), {"cookie": "", "stored": None})
         window = self.main_window(first)
-        time.sleep(0.5)  # the engine writes its stores asynchronously
+        profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
+        # The engine writes its stores on its own time: the cookie and the stored value, each found in
+        # some file of the profile folder (site storage keeps text as UTF-16).
+        wait_for(lambda: profile_holds(profile, b"abc123") and profile_holds(profile, "signed-in".encode("utf-16-le")),
+                 what="the cookie and the stored value on disk")
         window.close()
         self.assertEqual(first.wait(), 0)
 
-        profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
         self.assertTrue(os.path.isdir(profile))
         self.assertEqual(stat.S_IMODE(os.stat(profile).st_mode), 0o700)
         self.assertTrue(os.path.exists(os.path.join(profile, "cookies.sqlite")))
 
         second = self.start()
         self.assertEqual(self.server.next_report(), {"cookie": "session=abc123", "stored": "signed-in"})
-        second.kill()
+        second.end()
 
     def test_an_existing_profile_folder_others_could_read_comes_out_private(self):
         profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
@@ -104,7 +119,7 @@ class WebHostTest(E2ETestCase):
         program = self.start()
         self.assertEqual(self.server.next_report(), "loaded")
         self.assertEqual(stat.S_IMODE(os.stat(profile).st_mode), 0o700)
-        program.kill()
+        program.end()
 
     def test_a_profile_path_that_is_not_the_users_folder_ends_start_up(self):
         profile = os.path.join(self.home, ".local/share/com.tarvolearn.lindradesktop")
@@ -140,24 +155,25 @@ class WebHostTest(E2ETestCase):
         run("xdotool", "keydown", "ctrl", "click", "4", "click", "4", "click", "5", "keyup", "ctrl",
             env=self.display.env)
         self.assertEqual(self.server.next_report(), {"width": 1440, "ratio": 1})
-        program.kill()
+        program.end()
 
     def test_title_stays_and_close_leaves_the_window_open(self):
         self.serve("/", page("""<script>
             document.title = "A page title";
             window.addEventListener("load", () => report("titled"));
-            </script><button id=close onclick="window.close()">close</button>"""))
+            </script><style>body { background: #c00; height: 100vh; margin: 0 }</style>
+            <button id=close onclick="window.close()" style="position:fixed;left:0;top:0;width:200px;height:60px">close</button>"""))
         program = self.start()
         window = self.main_window(program)
         self.assertEqual(self.server.next_report(), "titled")
-        time.sleep(0.3)
-        self.assertEqual(window.title(), "Tarvo Lindra LMS")
-        # A page script closes its window: the web view goes, the window stays.
-        run("xdotool", "key", "--window", window.id, "Tab", env=self.display.env)
+        red = lambda r, g, b: r > 180 and g < 40 and b < 40
+        wait_for(lambda: pixel_share(window_capture(window), red, step=7) > 0.5, what="the red page")
+        # A page script closes its window: the web view goes, the window stays. The close comes after
+        # the title from the same page, so once the view is gone a title taken from the page would show.
         self.server.pages["/"] = page("")
-        run("xdotool", "mousemove", str(window.client_geometry()[0] + 20), str(window.client_geometry()[1] + 10),
-            "click", "1", env=self.display.env)
-        time.sleep(1.0)
+        x, y, _, _ = window.client_geometry()
+        run("xdotool", "mousemove", str(x + 20), str(y + 10), "click", "1", env=self.display.env)
+        wait_for(lambda: pixel_share(window_capture(window), red, step=7) == 0, what="the page to go from the window")
         self.assertIsNone(program.process.poll())
         self.assertEqual([w.id for w in find_windows(self.display, pid=program.process.pid)], [window.id])
         self.assertEqual(window.title(), "Tarvo Lindra LMS")
@@ -165,14 +181,27 @@ class WebHostTest(E2ETestCase):
         self.assertEqual(program.wait(), 0)
 
     def test_developer_tools_stay_closed(self):
-        self.serve("/", page("<script>window.addEventListener('load', () => report('up'))</script>"))
+        # The page reports its size at load and each key it gets; an inspector docked in the window
+        # would take height from it, one of its own would be a second window.
+        self.serve("/", page("""<script>
+            const size = () => ({width: innerWidth, height: innerHeight});
+            window.addEventListener("load", () => report({up: size()}));
+            document.addEventListener("keydown", (e) => report({key: e.key, ...size()}));
+            </script><p style="height:2000px">inspect me</p>"""))
         program = self.start()
         window = self.main_window(program)
-        self.assertEqual(self.server.next_report(), "up")
-        run("xdotool", "key", "--window", window.id, "F12", "ctrl+shift+i", "ctrl+shift+c", env=self.display.env)
-        time.sleep(1.0)
+        up = self.server.next_report()["up"]
+        x, y, _, _ = window.client_geometry()
+        run("xdotool", "windowactivate", "--sync", window.id, "mousemove", str(x + 400), str(y + 400), "click", "1",
+            env=self.display.env)
+        # Real key presses (events sent to one window are marked as sent and the engine ignores them),
+        # then a key the page reports: it comes after whatever the chords before it did.
+        run("xdotool", "key", "--delay", "100", "F12", "ctrl+shift+i", "ctrl+shift+c", "ctrl+shift+j", "k",
+            env=self.display.env)
+        seen = self.report_that(lambda r: r.get("key") == "k", "the key after the chords")
+        self.assertEqual((seen["width"], seen["height"]), (up["width"], up["height"]))
         self.assertEqual(len(find_windows(self.display, pid=program.process.pid)), 1)
-        program.kill()
+        program.end()
 
     def test_embedded_content_scheme_answers_asset_not_found(self):
         self.serve("/", page("""<script>
@@ -194,7 +223,7 @@ class WebHostTest(E2ETestCase):
             [500, "asset not found: a b"],
             [500, "asset not found: \ufffd\ufffd"],
         ])
-        program.kill()
+        program.end()
 
     def test_media_may_play_with_sound_without_a_click(self):
         self.serve("/", page("""<script>
@@ -217,4 +246,4 @@ class WebHostTest(E2ETestCase):
         # The engine may still fail for lack of a sound device; what it must not do is refuse for
         # want of a user gesture.
         self.assertNotEqual(result.get("error"), "NotAllowedError", result)
-        program.kill()
+        program.end()

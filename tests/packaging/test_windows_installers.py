@@ -88,7 +88,12 @@ class WinePrefix:
         self.path = Path(folder)
         self.output = self.path.parent / "wine-output.txt"
         self.env = dict(ENV, WINEPREFIX=str(self.path), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.call(["wineboot", "--init"])
+        if ENV.get("LINDRA_WINE_RUN"):
+            # A copy of the build tree's fresh prefix: the same as a new one, made in a second.
+            subprocess.run([ENV["LINDRA_WINE_RUN"], "--copy-prefix", ENV["LINDRA_BUILD_DIR"], str(self.path)],
+                           check=True, stdin=subprocess.DEVNULL)
+        else:
+            self.call(["wineboot", "--init"])
         self.call(["wineserver", "-w"])
         # One server for the whole class: starting it for every call costs seconds each time.
         self.call(["wineserver", "-p"])

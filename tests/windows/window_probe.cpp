@@ -1,5 +1,6 @@
-// window_probe TITLE OUTPUT: waits up to 60 s for a top-level window titled TITLE on this
-// process's desktop and writes where it lies to the file OUTPUT (a Wine program's standard output
+// window_probe TITLE OUTPUT: waits up to 60 s for a visible top-level window titled TITLE on this
+// process's desktop (the program places its window before it shows it, so a visible one has its
+// place) and writes where it lies to the file OUTPUT (a Wine program's standard output
 // does not reach the test when it runs inside a Wine desktop), as one line of integers:
 //
 //   window LEFT TOP RIGHT BOTTOM client WIDTH HEIGHT work LEFT TOP RIGHT BOTTOM screen WIDTH HEIGHT dpi DPI
@@ -31,12 +32,14 @@ int main(int argc, char** argv) {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::wstring title = wide(argv[1]);
   HWND window = nullptr;
-  for (int tries = 0; tries < 600 && window == nullptr; ++tries) {
+  for (int tries = 0; tries < 600; ++tries) {
     window = FindWindowW(nullptr, title.c_str());
-    if (window == nullptr) Sleep(100);
+    if (window != nullptr && IsWindowVisible(window)) break;
+    window = nullptr;
+    Sleep(100);
   }
   if (window == nullptr) {
-    std::fprintf(stderr, "window_probe: no window titled %s\n", argv[1]);
+    std::fprintf(stderr, "window_probe: no visible window titled %s\n", argv[1]);
     return 1;
   }
   RECT frame{};

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "browser/log.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
@@ -32,12 +33,14 @@ struct NoticeBars::Shown {
   g_object_ptr<GtkWidget> bar;
   std::function<void(browser::NoticeAnswer)> answered;
   gint64 shown_at;
+  guint takes_answers = 0;  // the timer that says when its buttons start to take input
 };
 
 NoticeBars::NoticeBars(GtkWidget* area, GtkWidget* page) : m_area(g_object_ptr<GtkWidget>::ref(area)), m_page(page) {}
 
 NoticeBars::~NoticeBars() {
   for (const auto& [slot, shown] : m_shown) {
+    if (shown->takes_answers != 0) g_source_remove(shown->takes_answers);
     g_signal_handlers_disconnect_by_data(shown->bar.get(), shown.get());
     gtk_widget_destroy(shown->bar.get());
   }
@@ -74,6 +77,17 @@ void NoticeBars::show(browser::NoticeSlot slot, const browser::Notice& notice,
   // Once in the window: a default button is the window's.
   if (notice.default_button) gtk_info_bar_set_default_response(GTK_INFO_BAR(bar), static_cast<int>(*notice.default_button));
   if (focused != nullptr) gtk_widget_grab_focus(focused);
+  if (!notice.buttons.empty()) {
+    // Said when its buttons start to take input: what someone (or a test) who wants to answer the
+    // notice as soon as it may be answered waits for.
+    shown->takes_answers = g_timeout_add(static_cast<guint>(kInertMicroseconds / 1000), +[](gpointer data) -> gboolean {
+      assert_ui_thread();
+      static_cast<Shown*>(data)->takes_answers = 0;
+      static const browser::LogSink log = browser::stderr_log("questions");
+      log("the notice takes answers");
+      return G_SOURCE_REMOVE;
+    }, shown.get());
+  }
   m_shown[slot] = std::move(shown);
 }
 
@@ -82,6 +96,7 @@ void NoticeBars::close(browser::NoticeSlot slot) {
   if (it == m_shown.end()) return;
   const std::unique_ptr<Shown> shown = std::move(it->second);
   m_shown.erase(it);
+  if (shown->takes_answers != 0) g_source_remove(shown->takes_answers);
   GtkWidget* bar = shown->bar.get();
   const bool had_focus = holds_focus(bar);
   g_signal_handlers_disconnect_by_data(bar, shown.get());

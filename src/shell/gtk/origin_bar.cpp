@@ -1,5 +1,6 @@
 #include "shell/gtk/origin_bar.hpp"
 
+#include "browser/log.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/origin_label.hpp"
 
@@ -29,6 +30,13 @@ void style(GtkWidget* widget) {
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// What the bar says, each time it changes: the origin it names is the one thing a person must be able
+// to check afterwards (a bug report, a test), and it is no secret (no path, no query).
+void log_bar(std::string_view line) {
+  static const browser::LogSink log = browser::stderr_log("origin bar");
+  log(line);
+}
+
 }  // namespace
 
 GtkWidget* make_origin_bar() {
@@ -51,6 +59,7 @@ GtkWidget* make_origin_bar() {
 
 void show_origin_bar(GtkWidget* bar, const std::optional<webhost::OriginNotice>& notice) {
   if (!notice) {
+    if (gtk_widget_get_visible(bar)) log_bar("hidden");
     gtk_widget_hide(bar);
     return;
   }
@@ -58,8 +67,10 @@ void show_origin_bar(GtkWidget* bar, const std::optional<webhost::OriginNotice>&
   auto* origin = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(bar), kOriginKey));
   gtk_widget_set_visible(security, !notice->secure);
   set_origin_label(origin, notice->origin);
-  gtk_widget_set_tooltip_text(bar, webhost::origin_notice_text(*notice).c_str());
+  const std::string text = webhost::origin_notice_text(*notice);
+  gtk_widget_set_tooltip_text(bar, text.c_str());
   gtk_widget_show(bar);
+  log_bar("names " + text);
 }
 
 }  // namespace lindra::shell::gtk

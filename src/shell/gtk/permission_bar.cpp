@@ -2,10 +2,21 @@
 
 #include <utility>
 
+#include "browser/log.hpp"
 #include "shell/gtk/origin_label.hpp"
 #include "shell/ui_thread.hpp"
 
 namespace lindra::shell::gtk {
+namespace {
+
+// When the question starts and stops taking answers: what someone (or a test) who wants to answer
+// it as soon as it may be answered waits for.
+void log_question(std::string_view line) {
+  static const browser::LogSink log = browser::stderr_log("questions");
+  log(line);
+}
+
+}  // namespace
 
 void PermissionBar::show(const browser::PromptText& text, std::function<void(browser::PromptChoice)> answered) {
   close();
@@ -55,6 +66,7 @@ void PermissionBar::hold_input() {
   for (const int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT}) {
     gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(m_bar.get()), response, FALSE);
   }
+  log_question("the permission question holds its answers");
   m_hold = g_timeout_add(static_cast<guint>(browser::kPromptInputDelay.count()), +[](gpointer data) -> gboolean {
     assert_ui_thread();
     auto* self = static_cast<PermissionBar*>(data);
@@ -62,6 +74,7 @@ void PermissionBar::hold_input() {
     for (const int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT}) {
       gtk_info_bar_set_response_sensitive(GTK_INFO_BAR(self->m_bar.get()), response, TRUE);
     }
+    log_question("the permission question takes answers");
     return G_SOURCE_REMOVE;
   }, this);
 }

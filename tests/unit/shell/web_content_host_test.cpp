@@ -457,6 +457,15 @@ TEST_F(WebContentHostTest, ACloseRequestRemovesTheView) {
 
 TEST_F(WebContentHostTest, FileDropsReachNoPageWithoutAListener) {
   ASSERT_TRUE(create());
+  // The page asks, as the event module's page script does, to hear of drops: refused, so no
+  // listener is registered and the drag below reaches no page.
+  auto listen = bridge_post(kKey, R"({"event":"lindra://drag-drop","target":{"kind":"Any"},"handler":7})");
+  listen.url = "lindra-ipc://localhost/plugin%3Aevent%7Clisten";
+  Answers answers;
+  request(listen, answers);
+  ASSERT_EQ(answers.responses.size(), 1u);
+  EXPECT_EQ(std::string(answers.responses[0].body.begin(), answers.responses[0].body.end()),
+            "\"Command plugin:event|listen not allowed by ACL\"");
   const std::vector<FileDrop> drag = {{FileDrop::Kind::enter, {"/home/u/essay.docx"}, {10, 20}},
                                       {FileDrop::Kind::over, {}, {11, 21}},
                                       {FileDrop::Kind::drop, {"/home/u/essay.docx"}, {12, 22}},
