@@ -43,6 +43,11 @@ def question_takes_answers(text):
 # at exit walks the whole heap and symbolizes what it reports.
 END_TIMEOUT = 120 if SANITIZED else 30
 
+# To look into a leak: LINDRA_E2E_MALLOC_CONTEXT=30 and LINDRA_E2E_LEAK_SUPPRESSIONS=0 show whole
+# stacks and every leak, the libraries' too.
+MALLOC_CONTEXT = int(os.environ.get("LINDRA_E2E_MALLOC_CONTEXT", "2"))
+LEAK_SUPPRESSIONS = os.environ.get("LINDRA_E2E_LEAK_SUPPRESSIONS", "1") == "1"
+
 # The first line of every report of AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: (Address|Leak)Sanitizer|.*: runtime error: )", re.MULTILINE)
 
@@ -58,20 +63,26 @@ def sanitizer_options():
     of who allocated, not of who called. Use-after-free reports keep their own access stack whole.
     """
     suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../sanitizers/lsan.supp")
+    symbolizer = shutil.which("llvm-symbolizer-19") or shutil.which("llvm-symbolizer") or ""
     return {
+        "ASAN_SYMBOLIZER_PATH": symbolizer,
         "ASAN_OPTIONS": "detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-                        ":malloc_context_size=2",
+                        f":malloc_context_size={MALLOC_CONTEXT}" + os.environ.get("LINDRA_E2E_ASAN_EXTRA", ""),
         "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1",
-        "LSAN_OPTIONS": f"suppressions={os.path.normpath(suppressions)}:print_suppressions=0",
+        "LSAN_OPTIONS": f"suppressions={os.path.normpath(suppressions)}:print_suppressions=0" if LEAK_SUPPRESSIONS
+                        else "print_suppressions=0",
     }
 
 
 def sanitizer_reports(text):
-    """Each sanitizer report in a program's output, from its first line to the end of its block."""
+    """Each sanitizer report in a program's output, from its first line to the end of its summary
+    (or of its block, for a report without one)."""
     reports = []
     for match in SANITIZER_REPORT.finditer(text):
-        end = text.find("\n\n", match.start())
-        reports.append(text[match.start():end if end >= 0 else len(text)][:4000])
+        summary = text.find("\nSUMMARY: ", match.start())
+        end = text.find("\n", summary + 1) if summary >= 0 else text.find("\n\n", match.start())
+        report = text[match.start():end if end >= 0 else len(text)]
+        reports.append(report[:6000] if LEAK_SUPPRESSIONS else report)
     return reports
 
 
@@ -135,7 +146,8 @@ class Display:
         self.width, self.height = width, height
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            # No key repeat: a key held a moment too long by a busy machine would type twice.
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-r"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as pipe:
@@ -450,6 +462,9 @@ class E2ETestCase(unittest.TestCase):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
     def setUp(self):
+        # What pages of an earlier test's programs reported is not this test's.
+        while not self.server.reports.empty():
+            self.server.reports.get_nowait()
         self.home = tempfile.mkdtemp(prefix="home-", dir=self.tmp)
         self.programs = []
         self.step_number = 0
@@ -535,6 +550,11 @@ class E2ETestCase(unittest.TestCase):
             wait_for(lambda: program.stderr().count(QUESTION_HOLDS) > holds,
                      what="the question to hold its answers as the window came to the front")
         wait_for(lambda: question_takes_answers(program.stderr()), what="the question to take answers")
+
+    def press_in_front(self, window, key):
+        """Brings the window to the front and presses `key`, as a user who comes back to it does."""
+        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env, check=False)
+        run("xdotool", "key", "--clearmodifiers", key, env=self.display.env)
 
     def answer_prompt(self, window, key, program=None):
         """Answers the prompt above the page with a mnemonic ("alt+a", "alt+b") as a user who has

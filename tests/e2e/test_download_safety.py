@@ -77,7 +77,7 @@ class DownloadSafetyTest(E2ETestCase):
         return program, window
 
     def key(self, window, key):
-        self.answer_prompt(window, key)  # the window in front; no prompt is needed for a bar's key
+        self.press_in_front(window, key)
 
     def test_a_cut_off_download_fails_leaves_nothing_and_can_be_retried(self):
         program, window = self.start_page()

@@ -63,7 +63,7 @@ class FullScreenTest(E2ETestCase):
         return count
 
     def enter_full_screen(self, window):
-        self.answer_prompt(window, "Escape")  # the window in front (Escape leaves nothing here)
+        self.press_in_front(window, "Escape")  # Escape leaves nothing here
         x, y, width, height = window.client_geometry()
         run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1", env=self.display.env)
         return self.report_event("fullscreen", lambda seen: seen["full"])

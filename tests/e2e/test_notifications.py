@@ -186,7 +186,7 @@ class NotificationTest(E2ETestCase):
         # as the page wrote it, no bold, no link.
         self.assertEqual((told["summary"], told["body"]),
                          ("<b>Quiz</b> opens",
-                          "Week 3 &lt;i&gt;quiz&lt;/i&gt; &amp; &lt;a href=&#39;https://x.example&#39;&gt;more&lt;/a&gt;"))
+                          "Week 3 &lt;i&gt;quiz&lt;/i&gt; &amp; &lt;a href=&apos;https://x.example&apos;&gt;more&lt;/a&gt;"))
         self.assertIn("default", told["actions"][::2])
         self.report_event("shown")
 

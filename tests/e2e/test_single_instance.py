@@ -30,8 +30,8 @@ class SingleInstanceTest(E2ETestCase):
     def first_start(self, extra_env):
         first = self.start(extra_env=extra_env)
         window = self.main_window(first)
-        shown = self.server.next_report()
-        self.assertEqual(shown["what"], "shown")
+        # The first report of its page (a program of an earlier test may have reported since).
+        shown = self.report_that(lambda seen: seen["what"] == "shown", "the page shown")
         return first, window, shown["id"]
 
     def still_alive(self, first, page_id):

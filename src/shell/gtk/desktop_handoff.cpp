@@ -99,15 +99,17 @@ void show_in_file_manager(GtkWindow* window, const std::filesystem::path& file) 
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus_for_folder, request);
 }
 
-void notify_for_window(GtkWindow* window, const std::string& title, const std::string& body, const std::string& icon) {
+void notify_for_window(GtkWindow* window, const std::string& title, const std::string& body, const std::string& icon,
+                       std::function<void()> clicked) {
   auto weak = std::make_shared<WeakWidget>(GTK_WIDGET(window));
-  show_desktop_notification({title, body, icon}, [weak](const std::string& token) {
+  show_desktop_notification({title, body, icon}, [weak, clicked = std::move(clicked)](const std::string& token) {
     auto shown = weak->get();
     if (!shown) return;
     // On X11 the token is a startup id carrying the click's time, which lets the window come
     // to the front past focus-stealing prevention.
     if (!token.empty()) gtk_window_set_startup_id(GTK_WINDOW(shown.get()), token.c_str());
     gtk_window_present(GTK_WINDOW(shown.get()));
+    if (clicked) clicked();
   });
 }
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,9 @@ std::optional<std::string> desktop_program_for_scheme(const std::string& scheme)
 // whatever opens folders. Asynchronous.
 void show_in_file_manager(GtkWindow* window, const std::filesystem::path& file);
 
-// A notification on the desktop; clicking it brings `window` to the front, if it still exists.
-void notify_for_window(GtkWindow* window, const std::string& title, const std::string& body, const std::string& icon);
+// A notification on the desktop; clicking it brings `window` to the front, if it still exists,
+// and then calls `clicked` (when given). `title` and `body` are plain text, shown as written.
+void notify_for_window(GtkWindow* window, const std::string& title, const std::string& body, const std::string& icon,
+                       std::function<void()> clicked = {});
 
 }  // namespace lindra::shell::gtk

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/gtk/desktop_handoff.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/gtk/latin_key.hpp"
@@ -114,15 +115,20 @@ gboolean on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQue
 
 // The engine shows the notification on the desktop itself (over D-Bus) when no handler takes it;
 // clicking it brings the page's window to the front.
+// A page's notification is shown by the program, not the engine: the engine hands its title and
+// body to the desktop as they are, and the desktop's server reads a body as markup, so a page could
+// show bold text or a link there. Ours go as plain text; a click brings the window forward and
+// then tells the page.
 gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
   assert_ui_thread();
-  g_signal_connect_object(notification, "clicked", G_CALLBACK(+[](WebKitNotification*, gpointer data) {
-                            assert_ui_thread();
-                            GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(data));
-                            if (GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
-                          }),
-                          view, G_CONNECT_DEFAULT);
-  return FALSE;
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(top)) return TRUE;  // a view that is in no window shows nothing
+  const char* title = webkit_notification_get_title(notification);
+  const char* body = webkit_notification_get_body(notification);
+  auto kept = g_object_ptr<WebKitNotification>::ref(notification);
+  notify_for_window(GTK_WINDOW(top), title != nullptr ? title : "", body != nullptr ? body : "", "",
+                    [kept] { webkit_notification_clicked(kept.get()); });
+  return TRUE;
 }
 
 // --- failed loads
