@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The URL parsing and domain-to-ASCII cases shared by browser engines, run as they are run
-// against a browser: `new URL(input, base)` and `new URL("https://" + input + "/x")`.
+// against a browser: `new URL(input, base)` and `new URL("https://" + input + "/x")`; and
+// Unicode's UTS 46 conformance cases that apply to the URL parser, run the second way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,7 +60,11 @@ TEST_P(UrlTestData, ParsesLikeTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
+  if (auto limit = platform_idna_limit(input)) {
+    // A case the library cannot serve must still fail rather than parse to another URL.
+    EXPECT_FALSE(Url::parse(input).has_value()) << "a listed limit parsed: " << input;
+    GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
+  }
   std::optional<Url> base;
   if (c.contains("base") && c["base"].is_string()) {
     auto parsed_base = Url::parse(c["base"].get<std::string>());
@@ -108,8 +113,11 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
   const auto url = Url::parse("https://" + input + "/x");
+  if (auto limit = platform_idna_limit(input)) {
+    EXPECT_FALSE(url.has_value()) << "a listed limit parsed as " << url->href();
+    GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
+  }
   if (c["output"].is_null()) {
     EXPECT_FALSE(url.has_value()) << "parsed as " << url->href();
     return;
@@ -123,6 +131,10 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(url_fixture, ToAsciiData, testing::ValuesIn(object_cases("toascii.json")));
+
+// Unicode's own UTS 46 conformance cases, narrowed to the URL parser's options by
+// make_idna_test_cases.py (which says which cases apply and why).
+INSTANTIATE_TEST_SUITE_P(idna_test_v2, ToAsciiData, testing::ValuesIn(object_cases("idna_test_v2.json")));
 
 }  // namespace
 }  // namespace lindra::url
