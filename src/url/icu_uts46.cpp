@@ -95,6 +95,14 @@ lindra::Result<IcuUts46> IcuUts46::open(const IcuIdnaFunctions& functions) {
   return IcuUts46(functions, idna);
 }
 
+std::string IcuUts46::describe() const {
+  std::uint8_t version[4] = {};
+  functions_->get_version(version);
+  std::string text = "ICU " + std::to_string(version[0]) + "." + std::to_string(version[1]);
+  if (version[2] != 0) text += "." + std::to_string(version[2]);
+  return text;
+}
+
 lindra::Result<std::string> IcuUts46::domain_to_ascii(std::string_view domain) const {
   const std::u16string input = to_utf16(domain);
   // Mapping rarely makes a domain longer than twice its length; a longer one costs a second call.

@@ -50,12 +50,13 @@ inline constexpr int kZeroError = 0;
 inline constexpr int kBufferOverflowError = 15;
 }  // namespace icu
 
-// Pointers to uidna_openUTS46 and uidna_nameToUnicode (UTF-16; ICU's UChar is 16 bits wide on
-// every platform, wchar_t on Windows, char16_t elsewhere, with the same layout).
+// Pointers to uidna_openUTS46, uidna_nameToUnicode (UTF-16; ICU's UChar is 16 bits wide on
+// every platform, wchar_t on Windows, char16_t elsewhere, with the same layout) and u_getVersion.
 struct IcuIdnaFunctions {
   IcuIdna* (*open_uts46)(std::uint32_t options, int* error);
   std::int32_t (*name_to_unicode)(const IcuIdna* idna, const char16_t* name, std::int32_t length, char16_t* dest,
                                   std::int32_t capacity, IcuIdnaInfo* info, int* error);
+  void (*get_version)(std::uint8_t version[4]);
 };
 
 // An opened UTS 46 processor with the options the URL parser needs: non-transitional, CheckBidi
@@ -69,6 +70,9 @@ class IcuUts46 {
   // labels over 1,000 code points, which the URL parser accepts. The error bits of the checks the
   // parser leaves out (CheckHyphens, VerifyDnsLength) are ignored. `domain` is well-formed UTF-8.
   lindra::Result<std::string> domain_to_ascii(std::string_view domain) const;
+
+  // "ICU 72.1": the version of the ICU in use.
+  std::string describe() const;
 
  private:
   IcuUts46(const IcuIdnaFunctions& functions, const IcuIdna* idna) : functions_(&functions), idna_(idna) {}

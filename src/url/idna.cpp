@@ -49,6 +49,11 @@ lindra::Result<std::string> finish(std::string result) {
 // long can be looked up (DNS allows 253 octets), so such hosts are refused rather than processed.
 constexpr std::size_t kMaxIdnaDomainBytes = 4096;
 
+const IdnaLibrary& idna_library() {
+  static const IdnaLibrary library = platform_idna_library();
+  return library;
+}
+
 lindra::Result<std::string> domain_to_ascii(std::string_view domain) {
   // The URL parser only lower-cases an all-ASCII domain, "xn--" labels included.
   if (is_ascii(domain)) return finish(to_ascii_lower(domain));

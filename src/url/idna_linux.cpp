@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <unicode/uidna.h>
+#include <unicode/uversion.h>
 
 #include <cstddef>
 
@@ -24,7 +25,7 @@ static_assert(UIDNA_ERROR_EMPTY_LABEL == icu::kErrorEmptyLabel && UIDNA_ERROR_LA
               UIDNA_ERROR_LABEL_HAS_DOT == icu::kErrorLabelHasDot &&
               UIDNA_ERROR_INVALID_ACE_LABEL == icu::kErrorInvalidAceLabel && UIDNA_ERROR_BIDI == icu::kErrorBidi &&
               UIDNA_ERROR_CONTEXTJ == icu::kErrorContextJ);
-static_assert(U_ZERO_ERROR == icu::kZeroError && U_BUFFER_OVERFLOW_ERROR == icu::kBufferOverflowError);
+static_assert(sizeof(UVersionInfo) == 4 && U_ZERO_ERROR == icu::kZeroError && U_BUFFER_OVERFLOW_ERROR == icu::kBufferOverflowError);
 
 IcuIdna* open_uts46(std::uint32_t options, int* error) {
   UErrorCode code = U_ZERO_ERROR;
@@ -42,15 +43,27 @@ std::int32_t name_to_unicode(const IcuIdna* idna, const char16_t* name, std::int
   return written;
 }
 
-constexpr IcuIdnaFunctions kLinkedIcu = {&open_uts46, &name_to_unicode};
+void get_version(std::uint8_t version[4]) { u_getVersion(version); }
+
+constexpr IcuIdnaFunctions kLinkedIcu = {&open_uts46, &name_to_unicode, &get_version};
+
+// ICU is linked: WebKitGTK already loads libicuuc into the process.
+const lindra::Result<IcuUts46>& linked_uts46() {
+  static const lindra::Result<IcuUts46> uts46 = IcuUts46::open(kLinkedIcu);
+  return uts46;
+}
 
 }  // namespace
 
-// ICU is linked: WebKitGTK already loads libicuuc into the process.
 lindra::Result<std::string> platform_domain_to_ascii(std::string_view domain) {
-  static const lindra::Result<IcuUts46> uts46 = IcuUts46::open(kLinkedIcu);
+  const auto& uts46 = linked_uts46();
   if (!uts46) return std::unexpected(uts46.error());
   return uts46->domain_to_ascii(domain);
+}
+
+IdnaLibrary platform_idna_library() {
+  const auto& uts46 = linked_uts46();
+  return {true, uts46 ? uts46->describe() : "ICU (" + uts46.error().message + ")"};
 }
 
 }  // namespace lindra::url

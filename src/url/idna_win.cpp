@@ -24,7 +24,9 @@ std::optional<IcuIdnaFunctions> load_system_icu() {
       reinterpret_cast<void*>(GetProcAddress(module, "uidna_openUTS46")));
   functions.name_to_unicode = reinterpret_cast<decltype(functions.name_to_unicode)>(
       reinterpret_cast<void*>(GetProcAddress(module, "uidna_nameToUnicode")));
-  if (functions.open_uts46 == nullptr || functions.name_to_unicode == nullptr) {
+  functions.get_version = reinterpret_cast<decltype(functions.get_version)>(
+      reinterpret_cast<void*>(GetProcAddress(module, "u_getVersion")));
+  if (functions.open_uts46 == nullptr || functions.name_to_unicode == nullptr || functions.get_version == nullptr) {
     FreeLibrary(module);
     return std::nullopt;
   }
@@ -47,6 +49,11 @@ const IcuUts46* system_uts46() {
 lindra::Result<std::string> platform_domain_to_ascii(std::string_view domain) {
   if (const IcuUts46* uts46 = system_uts46()) return uts46->domain_to_ascii(domain);
   return labelwise_domain_to_ascii(domain);
+}
+
+IdnaLibrary platform_idna_library() {
+  if (const IcuUts46* uts46 = system_uts46()) return {true, "icu.dll (" + uts46->describe() + ")"};
+  return {false, "IdnToAscii (no icu.dll)"};
 }
 
 }  // namespace lindra::url

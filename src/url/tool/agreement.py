@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """How far lindra-url agrees with the URL Standard's test files and with a reference parser.
 
-    agreement.py fixtures LINDRA_URL TESTDATA_DIR
-        urltestdata.json and toascii.json (run as "https://" + input + "/x") through lindra-url:
-        cases passed of cases, and each failure.
+    agreement.py fixtures LINDRA_URL FIXTURE_DIR
+        urltestdata.json, toascii.json and idna_test_v2.json (the last two run as
+        "https://" + input + "/x") through lindra-url: cases passed of cases, and each failure,
+        marked "other host" where lindra-url's host differs from the expected one.
     agreement.py sweep LINDRA_URL [--sample N] [--seed S] [--node NODE] [--min-agreement PCT]
         one-symbol hosts "x" + code point + ".com", for a fixed random sample of N code points
         assigned in Python's Unicode data (every one with --sample 0), through lindra-url and
@@ -51,23 +52,30 @@ def run_driver(command, requests):
     return [json.loads(line) for line in lines]
 
 
+def idna_library(command):
+    done = subprocess.run(command + ["--idna"], stdout=subprocess.PIPE, check=True, timeout=600)
+    return done.stdout.decode().strip()
+
+
 def fixtures(args):
     command = args.lindra_url.split()
+    print(f"lindra-url with {idna_library(command)}")
     total_passed = 0
     total = 0
-    for name in ("urltestdata.json", "toascii.json"):
+    for name in ("urltestdata.json", "toascii.json", "idna_test_v2.json"):
         with open(os.path.join(args.testdata, name), encoding="utf-8") as f:
             cases = [c for c in json.load(f) if isinstance(c, dict)]
-        if name == "toascii.json":
+        host_only = name != "urltestdata.json"
+        if host_only:
             requests = [{"input": "https://" + c["input"] + "/x"} for c in cases]
         else:
             requests = [{"input": c["input"], "base": c.get("base")} for c in cases]
         answers = run_driver(command, requests)
         passed = 0
         for case, answer in zip(cases, answers):
-            if name == "toascii.json":
-                expected = c_out = case["output"]
-                ok = answer.get("failure") is True if c_out is None else answer.get("host") == expected
+            if host_only:
+                expected = case["output"]
+                ok = answer.get("failure") is True if expected is None else answer.get("host") == expected
             elif case.get("failure"):
                 ok = answer.get("failure") is True
             else:
@@ -76,7 +84,10 @@ def fixtures(args):
                 ok = ok and ("origin" not in case or answer.get("origin") == case["origin"])
             passed += ok
             if not ok:
-                print(f"  {name}: {json.dumps(case['input'])} -> {json.dumps(answer.get('host', answer))}")
+                expected = case["output"] if host_only else case.get("host")
+                other = expected is not None and answer.get("host") not in (None, expected)
+                print(f"  {name}: {json.dumps(case['input'])} -> {json.dumps(answer.get('host', answer))}"
+                      f"{' (other host)' if other else ''}")
         print(f"{name}: {passed} of {len(cases)} passed")
         total_passed += passed
         total += len(cases)
@@ -97,6 +108,7 @@ def host_of(answer):
 
 def sweep(args):
     code_points = sample_code_points(args.sample, args.seed)
+    print(f"lindra-url with {idna_library(args.lindra_url.split())}")
     requests = [{"input": "https://x" + chr(cp) + ".com/"} for cp in code_points]
     ours = run_driver(args.lindra_url.split(), requests)
     reference = run_driver([args.node, os.path.join(HERE, "reference_url.js")], requests)

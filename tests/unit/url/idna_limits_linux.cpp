@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// ICU as Debian 12 ships it (72) has Unicode 15.0's UTS 46 data. The test data follows Unicode
-// 15.1's, which made a few code points valid or ignored that 15.0 refuses; ICU refuses them, so
-// these hosts fail to parse (never a different host).
+// ICU before 74 (Debian 12 ships 72) has Unicode 15.0's UTS 46 data or older. The test data
+// follows Unicode 15.1's, which made a few code points valid or ignored that 15.0 refuses; such an
+// ICU refuses them, so these hosts fail to parse (never a different host).
+#include <string>
 #include <string_view>
 
 #include "idna_limits.hpp"
+#include "url/idna.hpp"
 
 namespace lindra::url {
 namespace {
@@ -22,15 +24,21 @@ constexpr Limit kLimits[] = {
     {"\u2183.com", "U+2183: maps to U+2184 since Unicode 15.1, disallowed in ICU 72's data"},
 };
 
+// "ICU 72.1" -> 72; 0 when the name says no version.
+int icu_major() {
+  const std::string& name = idna_library().name;
+  if (name.rfind("ICU ", 0) != 0) return 0;
+  return std::stoi(name.substr(4));
+}
+
 }  // namespace
 
 std::optional<std::string_view> platform_idna_limit(std::string_view input) {
+  if (icu_major() >= 74) return std::nullopt;
   for (const auto& limit : kLimits) {
     if (limit.input == input) return limit.reason;
   }
   return std::nullopt;
 }
-
-std::string_view platform_idna_library() { return "ICU 72"; }
 
 }  // namespace lindra::url

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "idna_limits.hpp"
+#include "url/idna.hpp"
 #include "url/url.hpp"
 
 namespace lindra::url {
@@ -266,6 +267,7 @@ TEST(url_idna, MappingAroundTheLibrary) {
 // symbols are allowed, the four deviation code points are kept (non-transitional), joiners only
 // in their contexts, and a label too long for ICU's own encoder still encodes.
 TEST(url_idna, Uts46AsTheUrlParserRunsIt) {
+  if (!idna_library().uts46) GTEST_SKIP() << "needs ICU's UTS 46; this system has " << idna_library().name;
   const std::string long_label = "\xC3\xBC" + std::string(1200, 'a');
   const HostCase cases[] = {
       {"x\xCB\xA6.com", "xn--x-e9a.com"},                      // U+02E6 MODIFIER LETTER HIGH TONE BAR
