@@ -98,8 +98,15 @@ lindra::Result<IcuUts46> IcuUts46::open(const IcuIdnaFunctions& functions) {
 std::string IcuUts46::describe() const {
   std::uint8_t version[4] = {};
   functions_->get_version(version);
-  std::string text = "ICU " + std::to_string(version[0]) + "." + std::to_string(version[1]);
-  if (version[2] != 0) text += "." + std::to_string(version[2]);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a chain of string '+'.
+  std::string text = "ICU ";
+  text += std::to_string(version[0]);
+  text += '.';
+  text += std::to_string(version[1]);
+  if (version[2] != 0) {
+    text += '.';
+    text += std::to_string(version[2]);
+  }
   return text;
 }
 

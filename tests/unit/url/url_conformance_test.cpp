@@ -125,7 +125,9 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
   if (!idna_library().uts46 && c.value("uts46_data", false)) {
     // IdnToAscii (a Windows without icu.dll, and Wine) is held only to never giving another host.
     const bool expected_failure = c["output"].is_null();
-    if (url && !expected_failure) EXPECT_EQ(url->host(), c["output"].get<std::string>());
+    if (url && !expected_failure) {
+      EXPECT_EQ(url->host(), c["output"].get<std::string>());
+    }
     if (url.has_value() == expected_failure) {
       GTEST_SKIP() << "beyond " << idna_library().name << ": "
                    << (expected_failure ? "it accepts a host UTS 46 refuses (Wine's checks neither the bidi "
