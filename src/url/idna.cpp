@@ -8,19 +8,6 @@
 namespace lindra::url {
 namespace {
 
-bool is_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-std::string to_ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
-
 // U+1E9E maps to U+00DF in current UTS 46 data; the ICU of Debian 12 (72) still maps it to "ss",
 // a different host rather than a refusal, so it is mapped before ICU sees the domain.
 std::string premap(std::string_view domain) {
