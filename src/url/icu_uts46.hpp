@@ -65,7 +65,7 @@ class IcuUts46 {
  public:
   static lindra::Result<IcuUts46> open(const IcuIdnaFunctions& functions);
 
-  // Domain to ASCII of a non-ASCII (or "xn--"-holding) domain: UTS 46 ToUnicode through ICU, then
+  // Domain to ASCII of a domain with non-ASCII text: UTS 46 ToUnicode through ICU, then
   // every non-ASCII label encoded with our own Punycode. ICU's ToASCII encodes too, but refuses
   // labels over 1,000 code points, which the URL parser accepts. The error bits of the checks the
   // parser leaves out (CheckHyphens, VerifyDnsLength) are ignored. `domain` is well-formed UTF-8.
