@@ -11,4 +11,7 @@ namespace lindra::url {
 // Each platform keeps its own list (idna_limits_<platform>.cpp).
 std::optional<std::string_view> platform_idna_limit(std::string_view input);
 
+// The part of it that holds wherever ICU does UTS 46 (idna_limits_icu.cpp).
+std::optional<std::string_view> icu_idna_limit(std::string_view input);
+
 }  // namespace lindra::url

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where the system has icu.dll (Windows 10 1903 and later) hosts go through ICU's UTS 46, whose
-// version depends on the Windows build; nothing is listed for it. Without icu.dll (Wine 8, where
+// version depends on the Windows build; ICU's own limits hold then (idna_limits_icu.cpp). Without icu.dll (Wine 8, where
 // the Windows tests run, ships none) they go through IdnToAscii as Wine implements it. It maps the four deviation code
 // points transitionally (U+00DF to "ss", U+03C2 to U+03C3, U+200C and U+200D to nothing), which
 // would turn these hosts into other hosts; the backend refuses labels that hold them on such a
@@ -59,7 +59,7 @@ constexpr Limit kLimits[] = {
 }  // namespace
 
 std::optional<std::string_view> platform_idna_limit(std::string_view input) {
-  if (idna_library().uts46) return std::nullopt;
+  if (idna_library().uts46) return icu_idna_limit(input);
   for (const auto& limit : kLimits) {
     if (limit.input == input) return limit.reason;
   }
