@@ -4,26 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
+#include "url/idna.hpp"
+
 namespace lindra::url {
 
-// Why the platform's IDNA library refused a label. Only the first two can be worked around by
-// the portable code (by handing the library smaller pieces): the library applies them, the
-// URL parser's domain-to-ASCII does not.
-enum class IdnaRefusal {
-  kHyphenPlacement,  // leading/trailing hyphen or "--" in the third and fourth positions
-  kLabelTooLong,     // more than 63 octets once encoded
-  kInvalid,          // anything else: disallowed code point, joiner or bidi rule, bad Punycode
-};
+// Domain-to-ASCII of a domain with non-ASCII text, through
+// the platform's library: ICU on Linux (idna_linux.cpp), the system's icu.dll on Windows, else
+// IdnToAscii (idna_win.cpp). `domain` is well-formed UTF-8 with U+1E9E already mapped; the result
+// is not yet checked for forbidden domain code points.
+lindra::Result<std::string> platform_domain_to_ascii(std::string_view domain);
 
-struct IdnaLabelResult {
-  bool ok = false;
-  std::string ascii;  // the label in ASCII: as it is, or "xn--" + Punycode
-  IdnaRefusal refusal = IdnaRefusal::kInvalid;
-  std::string detail;  // the library's own words, for the error message
-};
-
-// Maps and checks one label with the platform's UTS 46 implementation (non-transitional, STD3
-// rules off). Selected at build time: idna_linux.cpp (libidn2) or idna_win.cpp (IdnToAscii).
-IdnaLabelResult platform_label_to_ascii(std::string_view utf8_label);
+// The library platform_domain_to_ascii uses (idna.hpp, idna_library).
+IdnaLibrary platform_idna_library();
 
 }  // namespace lindra::url

@@ -1,51 +1,69 @@
 // SPDX-License-Identifier: MIT
-#include <idn2.h>
+#include <unicode/uidna.h>
+#include <unicode/uversion.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <cstddef>
 
+#include "url/icu_uts46.hpp"
 #include "url/idna_backend.hpp"
 
 namespace lindra::url {
+namespace {
 
-IdnaLabelResult platform_label_to_ascii(std::string_view utf8_label) {
-  IdnaLabelResult result;
-  if (utf8_label.find('\0') != std::string_view::npos) {
-    // libidn2 reads up to the first NUL; the rest of the label would be lost, not refused.
-    result.detail = "NUL in label";
-    return result;
-  }
-  const std::string input(utf8_label);
-  char* raw = nullptr;
-  // IDN2_NONTRANSITIONAL selects UTS 46 mapping with non-transitional processing; without
-  // IDN2_USE_STD3_ASCII_RULES the STD3-only restrictions are off. The label checks that follow
-  // the mapping are libidn2's IDNA2008 ones, which are stricter than UTS 46 for some symbols.
-  // Its A-label round trip refuses labels with ASCII such as '=' that UTS 46 allows; the caller
-  // checks every "xn--" label it gets back instead (idna.cpp).
-  const int rc = idn2_to_ascii_8z(input.c_str(), &raw, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT | IDN2_NO_ALABEL_ROUNDTRIP);
-  const std::unique_ptr<char, decltype(&std::free)> output(raw, &std::free);
-  if (rc == IDN2_OK) {
-    result.ok = true;
-    result.ascii = output.get();
-    return result;
-  }
-  switch (rc) {
-    case IDN2_HYPHEN_STARTEND:
-    case IDN2_2HYPHEN:
-      result.refusal = IdnaRefusal::kHyphenPlacement;
-      break;
-    case IDN2_TOO_BIG_LABEL:
-    case IDN2_TOO_BIG_DOMAIN:
-    case IDN2_PUNYCODE_BIG_OUTPUT:  // its encoder stops at 63 octets
-      result.refusal = IdnaRefusal::kLabelTooLong;
-      break;
-    default:
-      result.refusal = IdnaRefusal::kInvalid;
-      break;
-  }
-  result.detail = idn2_strerror(rc);
-  return result;
+// The declarations in icu_uts46.hpp, which Windows uses without ICU's headers, must match ICU's.
+static_assert(sizeof(UIDNAInfo) == sizeof(IcuIdnaInfo) && offsetof(UIDNAInfo, errors) == offsetof(IcuIdnaInfo, errors));
+static_assert(sizeof(UChar) == sizeof(char16_t) && sizeof(UErrorCode) == sizeof(int));
+static_assert(UIDNA_CHECK_BIDI == icu::kCheckBidi && UIDNA_CHECK_CONTEXTJ == icu::kCheckContextJ &&
+              UIDNA_NONTRANSITIONAL_TO_ASCII == icu::kNontransitionalToAscii &&
+              UIDNA_NONTRANSITIONAL_TO_UNICODE == icu::kNontransitionalToUnicode);
+static_assert(UIDNA_ERROR_EMPTY_LABEL == icu::kErrorEmptyLabel && UIDNA_ERROR_LABEL_TOO_LONG == icu::kErrorLabelTooLong &&
+              UIDNA_ERROR_DOMAIN_NAME_TOO_LONG == icu::kErrorDomainNameTooLong &&
+              UIDNA_ERROR_LEADING_HYPHEN == icu::kErrorLeadingHyphen &&
+              UIDNA_ERROR_TRAILING_HYPHEN == icu::kErrorTrailingHyphen && UIDNA_ERROR_HYPHEN_3_4 == icu::kErrorHyphen34 &&
+              UIDNA_ERROR_LEADING_COMBINING_MARK == icu::kErrorLeadingCombiningMark &&
+              UIDNA_ERROR_DISALLOWED == icu::kErrorDisallowed && UIDNA_ERROR_PUNYCODE == icu::kErrorPunycode &&
+              UIDNA_ERROR_LABEL_HAS_DOT == icu::kErrorLabelHasDot &&
+              UIDNA_ERROR_INVALID_ACE_LABEL == icu::kErrorInvalidAceLabel && UIDNA_ERROR_BIDI == icu::kErrorBidi &&
+              UIDNA_ERROR_CONTEXTJ == icu::kErrorContextJ);
+static_assert(sizeof(UVersionInfo) == 4 && U_ZERO_ERROR == icu::kZeroError && U_BUFFER_OVERFLOW_ERROR == icu::kBufferOverflowError);
+
+IcuIdna* open_uts46(std::uint32_t options, int* error) {
+  UErrorCode code = U_ZERO_ERROR;
+  UIDNA* idna = uidna_openUTS46(options, &code);
+  *error = code;
+  return reinterpret_cast<IcuIdna*>(idna);
+}
+
+std::int32_t name_to_unicode(const IcuIdna* idna, const char16_t* name, std::int32_t length, char16_t* dest,
+                             std::int32_t capacity, IcuIdnaInfo* info, int* error) {
+  UErrorCode code = U_ZERO_ERROR;
+  const auto written = uidna_nameToUnicode(reinterpret_cast<const UIDNA*>(idna), name, length, dest, capacity,
+                                           reinterpret_cast<UIDNAInfo*>(info), &code);
+  *error = code;
+  return written;
+}
+
+void get_version(std::uint8_t version[4]) { u_getVersion(version); }
+
+constexpr IcuIdnaFunctions kLinkedIcu = {&open_uts46, &name_to_unicode, &get_version};
+
+// ICU is linked: WebKitGTK already loads libicuuc into the process.
+const lindra::Result<IcuUts46>& linked_uts46() {
+  static const lindra::Result<IcuUts46> uts46 = IcuUts46::open(kLinkedIcu);
+  return uts46;
+}
+
+}  // namespace
+
+lindra::Result<std::string> platform_domain_to_ascii(std::string_view domain) {
+  const auto& uts46 = linked_uts46();
+  if (!uts46) return std::unexpected(uts46.error());
+  return uts46->domain_to_ascii(domain);
+}
+
+IdnaLibrary platform_idna_library() {
+  const auto& uts46 = linked_uts46();
+  return {true, uts46 ? uts46->describe() : "ICU (" + uts46.error().message + ")"};
 }
 
 }  // namespace lindra::url

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Reads JSON lines {"input": "...", "base": "..."} ("base" optional or null) on standard input
 // and writes one JSON line per input: the URL's parts, or {"failure":true}. A line that is not
-// such an object gets {"error": "..."} and makes the exit status 1.
+// such an object gets {"error": "..."} and makes the exit status 1. `lindra-url --idna` prints the
+// library that does UTS 46 for hosts in this process instead ("ICU 72.1").
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "url/idna.hpp"
 #include "url/url.hpp"
 
 namespace {
@@ -59,8 +62,16 @@ json describe(const Request& request) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  if (argc == 2 && std::string_view(argv[1]) == "--idna") {
+    std::cout << lindra::url::idna_library().name << '\n';
+    return 0;
+  }
+  if (argc != 1) {
+    std::cerr << "usage: lindra-url [--idna] < requests.jsonl\n";
+    return 2;
+  }
   int status = 0;
   std::string line;
   while (std::getline(std::cin, line)) {

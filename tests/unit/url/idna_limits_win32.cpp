@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// IdnToAscii as Wine implements it, where the Windows tests run. It maps the four deviation code
+// Where the system has icu.dll (Windows 10 1903 and later) hosts go through ICU's UTS 46, whose
+// version depends on the Windows build; ICU's own limits hold then (idna_limits_icu.cpp). Without icu.dll (Wine 8, where
+// the Windows tests run, ships none) they go through IdnToAscii as Wine implements it. It maps the four deviation code
 // points transitionally (U+00DF to "ss", U+03C2 to U+03C3, U+200C and U+200D to nothing), which
 // would turn these hosts into other hosts; the backend refuses labels that hold them on such a
 // system instead (idna_win.cpp), so these inputs fail to parse. Its Unicode data is also older
@@ -7,6 +9,7 @@
 #include <string_view>
 
 #include "idna_limits.hpp"
+#include "url/idna.hpp"
 
 namespace lindra::url {
 namespace {
@@ -56,12 +59,11 @@ constexpr Limit kLimits[] = {
 }  // namespace
 
 std::optional<std::string_view> platform_idna_limit(std::string_view input) {
+  if (idna_library().uts46) return icu_idna_limit(input);
   for (const auto& limit : kLimits) {
     if (limit.input == input) return limit.reason;
   }
   return std::nullopt;
 }
-
-std::string_view platform_idna_library() { return "the system's IdnToAscii"; }
 
 }  // namespace lindra::url

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The URL parsing and domain-to-ASCII cases shared by browser engines, run as they are run
-// against a browser: `new URL(input, base)` and `new URL("https://" + input + "/x")`.
+// against a browser: `new URL(input, base)` and `new URL("https://" + input + "/x")`; and
+// Unicode's UTS 46 conformance cases that apply to the URL parser, run the second way.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "idna_limits.hpp"
+#include "url/idna.hpp"
 #include "url/url.hpp"
 
 namespace lindra::url {
@@ -37,7 +39,8 @@ struct FixtureCase {
 
 void PrintTo(const FixtureCase& c, std::ostream* os) { *os << c.index; }
 
-std::vector<FixtureCase> object_cases(const std::string& name) {
+// `uts46_data` marks the cases of Unicode's UTS 46 conformance data.
+std::vector<FixtureCase> object_cases(const std::string& name, bool uts46_data = false) {
   std::vector<FixtureCase> cases;
   const json doc = load(name);
   if (!doc.is_array()) {
@@ -45,7 +48,9 @@ std::vector<FixtureCase> object_cases(const std::string& name) {
     return cases;
   }
   for (std::size_t i = 0; i < doc.size(); ++i) {
-    if (doc[i].is_object()) cases.push_back({i, doc[i]});
+    if (!doc[i].is_object()) continue;
+    cases.push_back({i, doc[i]});
+    if (uts46_data) cases.back().data["uts46_data"] = true;
   }
   return cases;
 }
@@ -59,7 +64,11 @@ TEST_P(UrlTestData, ParsesLikeTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
+  if (auto limit = platform_idna_limit(input)) {
+    // A case the library cannot serve must still fail rather than parse to another URL.
+    EXPECT_FALSE(Url::parse(input).has_value()) << "a listed limit parsed: " << input;
+    GTEST_SKIP() << "beyond " << idna_library().name << ": " << *limit;
+  }
   std::optional<Url> base;
   if (c.contains("base") && c["base"].is_string()) {
     auto parsed_base = Url::parse(c["base"].get<std::string>());
@@ -108,8 +117,24 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
   ASSERT_FALSE(c.contains("missing_fixture")) << "cannot read " << c["missing_fixture"];
   SCOPED_TRACE(describe(c));
   const auto input = c["input"].get<std::string>();
-  if (auto limit = platform_idna_limit(input)) GTEST_SKIP() << "beyond " << platform_idna_library() << ": " << *limit;
   const auto url = Url::parse("https://" + input + "/x");
+  if (auto limit = platform_idna_limit(input)) {
+    EXPECT_FALSE(url.has_value()) << "a listed limit parsed as " << url->href();
+    GTEST_SKIP() << "beyond " << idna_library().name << ": " << *limit;
+  }
+  if (!idna_library().uts46 && c.value("uts46_data", false)) {
+    // IdnToAscii (a Windows without icu.dll, and Wine) is held only to never giving another host.
+    const bool expected_failure = c["output"].is_null();
+    if (url && !expected_failure) {
+      EXPECT_EQ(url->host(), c["output"].get<std::string>());
+    }
+    if (url.has_value() == expected_failure) {
+      GTEST_SKIP() << "beyond " << idna_library().name << ": "
+                   << (expected_failure ? "it accepts a host UTS 46 refuses (Wine's checks neither the bidi "
+                                          "rule nor joiners)"
+                                        : "it refuses a host UTS 46 allows (IDNA2008 rules, older data)");
+    }
+  }
   if (c["output"].is_null()) {
     EXPECT_FALSE(url.has_value()) << "parsed as " << url->href();
     return;
@@ -123,6 +148,10 @@ TEST_P(ToAsciiData, HostMatchesTheStandard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(url_fixture, ToAsciiData, testing::ValuesIn(object_cases("toascii.json")));
+
+// Unicode's own UTS 46 conformance cases, narrowed to the URL parser's options by
+// make_idna_test_cases.py (which says which cases apply and why).
+INSTANTIATE_TEST_SUITE_P(idna_test_v2, ToAsciiData, testing::ValuesIn(object_cases("idna_test_v2.json", true)));
 
 }  // namespace
 }  // namespace lindra::url

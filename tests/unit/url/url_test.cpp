@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "idna_limits.hpp"
+#include "url/idna.hpp"
 #include "url/url.hpp"
 
 namespace lindra::url {
@@ -203,9 +205,26 @@ struct HostCase {
   std::optional<std::string> ascii;  // nothing: must fail
 };
 
-// The IDNA library refuses labels with hyphens at the ends or in the third and fourth positions,
-// and labels over 63 octets; the URL parser's domain-to-ASCII allows both, so such labels are
-// mapped piece by piece. Right-to-left labels are not, since their bidi rule spans the label.
+// Parses "https://" + host + "/" for each case: it must give that host, or fail. Inputs the IDNA
+// library in use cannot serve are left to the conformance tests (idna_limits_<platform>.cpp).
+void expect_hosts(std::span<const HostCase> cases) {
+  for (const auto& c : cases) {
+    if (platform_idna_limit(c.host)) continue;
+    const auto url = Url::parse("https://" + c.host + "/");
+    if (!c.ascii) {
+      EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();
+    } else if (!url) {
+      ADD_FAILURE() << c.host << ": " << url.error().message;
+    } else {
+      EXPECT_EQ(url->hostname(), *c.ascii) << c.host;
+    }
+  }
+}
+
+// Hyphens at the ends or in the third and fourth positions, and labels over 63 octets, are
+// allowed by the URL parser (CheckHyphens and VerifyDnsLength off), though IDNA libraries report
+// them (ICU as error bits, IdnToAscii by refusing the label). Right-to-left labels still obey the
+// bidi rule, which a leading or trailing hyphen breaks.
 TEST(url_idna, LabelsTheLibraryRefusesForLengthOrHyphens) {
   const std::string long_ascii(70, 'a');
   const HostCase cases[] = {
@@ -218,20 +237,12 @@ TEST(url_idna, LabelsTheLibraryRefusesForLengthOrHyphens) {
       {"-\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.example", std::nullopt},
       {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D-.example", std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto url = Url::parse("https://" + c.host + "/");
-    if (!c.ascii) {
-      EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();
-      continue;
-    }
-    ASSERT_TRUE(url.has_value()) << c.host << ": " << url.error().message;
-    EXPECT_EQ(url->hostname(), *c.ascii);
-  }
+  expect_hosts(cases);
 }
 
-// Mapping and checking done around the IDNA library: NUL must not cut a label short (the library
-// reads C strings), '<' and '>' may compose with U+0338, A-labels that mapping produces are
-// checked, and code points the library's data maps differently are mapped first.
+// Mapping and checking around the IDNA library: NUL must not cut a label short, '<' and '>' may
+// compose with U+0338, A-labels that mapping produces are checked, and U+1E9E, which older UTS 46
+// data (ICU 72's) maps to "ss", maps to U+00DF.
 TEST(url_idna, MappingAroundTheLibrary) {
   const HostCase cases[] = {
       {"\xD0\xB6%00.example", std::nullopt},
@@ -249,16 +260,32 @@ TEST(url_idna, MappingAroundTheLibrary) {
       {"a.\xC3\xBC\xE3\x80\x82\xEF\xBD\x82", "a.xn--tda.b"},
       {"\xC3\xBC\xDB\xB1.example", "xn--tda461a.example"},
   };
-  for (const auto& c : cases) {
-    if (platform_idna_limit(c.host)) continue;  // see idna_limits_<platform>.cpp
-    const auto url = Url::parse("https://" + c.host + "/");
-    if (!c.ascii) {
-      EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();
-      continue;
-    }
-    ASSERT_TRUE(url.has_value()) << c.host << ": " << url.error().message;
-    EXPECT_EQ(url->hostname(), *c.ascii);
-  }
+  expect_hosts(cases);
+}
+
+// UTS 46 as the URL parser runs it, where IDNA2008 libraries and older data answer otherwise:
+// symbols are allowed, the four deviation code points are kept (non-transitional), joiners only
+// in their contexts, and a label too long for ICU's own encoder still encodes.
+TEST(url_idna, Uts46AsTheUrlParserRunsIt) {
+  if (!idna_library().uts46) GTEST_SKIP() << "needs ICU's UTS 46; this system has " << idna_library().name;
+  const std::string long_label = "\xC3\xBC" + std::string(1200, 'a');
+  const HostCase cases[] = {
+      {"x\xCB\xA6.com", "xn--x-e9a.com"},                      // U+02E6 MODIFIER LETTER HIGH TONE BAR
+      {"\xE2\x98\x83.example", "xn--n3h.example"},              // U+2603 SNOWMAN
+      {"www.lookout\xE2\x80\xA7net", "www.xn--lookoutnet-406e"},  // U+2027 HYPHENATION POINT
+      {"fa\xC3\x9F.de", "xn--fa-hia.de"},                        // U+00DF kept, not "ss"
+      {"\xCE\xB2\xCF\x8C\xCE\xBB\xCE\xBF\xCF\x82.com", "xn--nxasmm1c.com"},
+      {"\xE0\xB7\x81\xE0\xB7\x8A\xE2\x80\x8D\xE0\xB6\xBB\xE0\xB7\x93", "xn--10cl1a0b660p"},  // ZWJ after virama
+      {"a\xE2\x80\x8D" "b.example", std::nullopt},               // ZWJ with no virama before it
+      {"a\xE2\x80\x8C" "b.example", std::nullopt},               // ZWNJ likewise
+      {"x\xD7\x90.com", std::nullopt},                            // "x" then Hebrew: bidi rule
+      {"\xCC\x81" "a.example", std::nullopt},                     // leading combining mark
+      {"\xEF\xBF\xBD.example", std::nullopt},                    // U+FFFD is disallowed
+      {"xn--zca.\xC3\xBC", "xn--zca.xn--tda"},
+      {"xn--zcb.\xC3\xBC", std::nullopt},                         // bad Punycode beside a U-label
+      {long_label, "xn--" + std::string(1200, 'a') + "-8t5j"},  // as Python's punycode codec has it
+  };
+  expect_hosts(cases);
 }
 
 TEST(url_idna, BidiRuleCoversEveryLabelOfABidiDomain) {
@@ -274,15 +301,7 @@ TEST(url_idna, BidiRuleCoversEveryLabelOfABidiDomain) {
       {"\xD7\x90" "9\xD9\xA1", std::nullopt},  // European and Arabic digits in one RTL label
       {"\xDB\xB1" "a." + shalom, std::nullopt},   // starts with a European digit
   };
-  for (const auto& c : cases) {
-    const auto url = Url::parse("https://" + c.host + "/");
-    if (!c.ascii) {
-      EXPECT_FALSE(url.has_value()) << c.host << " parsed as " << url->href();
-      continue;
-    }
-    ASSERT_TRUE(url.has_value()) << c.host << ": " << url.error().message;
-    EXPECT_EQ(url->hostname(), *c.ascii);
-  }
+  expect_hosts(cases);
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
