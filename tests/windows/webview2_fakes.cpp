@@ -1,3 +1,4 @@
+#include <cstring>
 #include "webview2_fakes.hpp"
 
 #include <cstdio>
@@ -90,6 +91,56 @@ class FakeRequestHeaders final : public Fake<StubICoreWebView2HttpRequestHeaders
   std::vector<std::pair<std::wstring, std::wstring>> m_headers;
 };
 
+// A request body of `exchange.generated_body_bytes` spaces, made as it is read; it counts what is read.
+class GeneratedStream final : public IStream {
+ public:
+  explicit GeneratedStream(std::shared_ptr<ResourceExchange> exchange) : m_exchange(std::move(exchange)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+      AddRef();
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+    const std::size_t left = m_exchange->generated_body_bytes - m_exchange->body_bytes_read;
+    const ULONG got = static_cast<ULONG>(std::min<std::size_t>(size, left));
+    std::memset(buffer, ' ', got);
+    m_exchange->body_bytes_read += got;
+    if (read != nullptr) *read = got;
+    return got == size ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
+    *stat = STATSTG{};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = m_exchange->generated_body_bytes;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ULONG m_references = 1;
+  std::shared_ptr<ResourceExchange> m_exchange;
+};
+
 class FakeRequest final : public Fake<StubICoreWebView2WebResourceRequest> {
  public:
   FakeRequest(FakeRuntime& runtime, std::shared_ptr<ResourceExchange> exchange)
@@ -105,6 +156,10 @@ class FakeRequest final : public Fake<StubICoreWebView2WebResourceRequest> {
   // The engine gives no stream for a request without a body.
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
     *content = nullptr;
+    if (m_exchange->generated_body_bytes != 0) {
+      *content = new GeneratedStream(m_exchange);
+      return S_OK;
+    }
     if (m_exchange->body.empty()) return S_OK;
     com_ptr<IStream> stream;
     CreateStreamOnHGlobal(nullptr, TRUE, stream.put());

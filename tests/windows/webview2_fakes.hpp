@@ -206,6 +206,10 @@ struct ResourceExchange {
   std::wstring uri;
   std::vector<std::pair<std::wstring, std::wstring>> headers;
   std::string body;
+  // A body of this many spaces instead, made as it is read and kept nowhere, and how many of its
+  // bytes the adapter read.
+  std::size_t generated_body_bytes = 0;
+  std::size_t body_bytes_read = 0;
   // Filled when the adapter answers.
   bool deferral_completed = false;
   std::optional<int> status;

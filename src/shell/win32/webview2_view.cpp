@@ -378,11 +378,22 @@ class Webview2View final : public WebEngine {
         m_environment, com_ptr<ICoreWebView2WebResourceRequestedEventArgs>::ref(args), std::move(deferral));
     com_ptr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args->get_Request(request.put())) || !request) return;
-    auto http = read_web_resource_request(request.get());
+    auto http = read_web_resource_head(request.get());
     if (!http) return;
     auto scheme = scheme_of_request_url(http->url);
     if (!scheme || !m_schemes.contains(*scheme) || !m_events.scheme_request) return;
-    m_events.scheme_request(SchemeRequest{std::move(*scheme), std::move(*http)}, std::move(responder));
+    com_ptr<IStream> content;
+    if (FAILED(request->get_Content(content.put()))) return;
+    // The body is read only when the host asks, which it does once the bridge key is found right,
+    // and then only up to the bridge's limit.
+    SchemeRequest scheme_request{std::move(*scheme), std::move(*http), {}, {}};
+    if (content) {
+      scheme_request.read_body = [content] {
+        return read_request_body(content.get(), bridge::Bridge::kMaxRequestBodyBytes);
+      };
+      scheme_request.measure_body = [content] { return measure_request_body(content.get()); };
+    }
+    m_events.scheme_request(std::move(scheme_request), std::move(responder));
   }
 
   com_ptr<ICoreWebView2Environment> m_environment;
