@@ -154,6 +154,7 @@ class Webview2AdapterTest : public ::testing::Test {
                                "web_view.add_NavigationCompleted", "web_view.add_NavigationStarting",
                                "web_view.add_NewWindowRequested", "web_view.add_WebMessageReceived"});
     if (runtime.web_view >= 4) calls.push_back("web_view.add_FrameCreated");
+    calls.push_back("controller.add_AcceleratorKeyPressed");
     calls.push_back("web_view.add_WebResourceRequested");
     for (std::size_t i = 0; i < m_runtime.scripts.size(); ++i) {
       calls.insert(calls.end(), {"web_view.AddScriptToExecuteOnDocumentCreated", "script completed"});
@@ -360,7 +361,8 @@ TEST_F(Webview2AdapterTest, ClosingTheWindowDuringAnyWaitEndsCreationAndLeavesTh
   };
   // What the engine may still be told once the window is gone: that its objects are let go.
   auto releasing = [](const std::string& call) {
-    return call.ends_with(" completed") || call == "controller.Close" || call.starts_with("web_view.remove_");
+    return call.ends_with(" completed") || call == "controller.Close" || call.starts_with("web_view.remove_") ||
+           call.starts_with("controller.remove_");
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait + (c.silent ? ", never answered" : ", answered afterwards"));
@@ -796,6 +798,32 @@ TEST_F(Webview2EventTest, TheChildWindowDrivesTheController) {
 
 // A page closing its window takes the web view away from inside the engine's own event; the
 // window stays.
+// Alt+F4 with the focus in the page: the engine reports the system key, and the window closes as
+// through its system menu, by the window's own message handling. Other keys stay the page's.
+TEST_F(Webview2EventTest, AltF4InThePageClosesTheWindow) {
+  HWND window = m_windows.back();
+  ASSERT_NE(m_runtime.controller, nullptr);
+  auto pump = [] {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  };
+  const struct {
+    COREWEBVIEW2_KEY_EVENT_KIND kind;
+    UINT key;
+  } kept[] = {{COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F4},
+              {COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP, VK_F4},
+              {COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, VK_F5}};
+  for (const auto& c : kept) {
+    EXPECT_FALSE(m_runtime.controller->accelerator_key(c.kind, c.key));
+    pump();
+    EXPECT_TRUE(IsWindow(window));
+  }
+  EXPECT_TRUE(m_runtime.controller->accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, VK_F4));
+  pump();
+  EXPECT_FALSE(IsWindow(window)) << "closed";
+  EXPECT_EQ(m_host->view_count(), 0u);
+}
+
 TEST_F(Webview2EventTest, ACloseRequestDestroysTheChildWindowAndReleasesTheView) {
   HWND child = child_of(m_windows.back());
   web_view().close_requested();

@@ -290,6 +290,29 @@ class FakeNewWindowArgs final : public Fake<StubICoreWebView2NewWindowRequestedE
   bool m_handled = false;
 };
 
+class FakeAcceleratorKeyArgs final : public Fake<StubICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  FakeAcceleratorKeyArgs(FakeRuntime& runtime, COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key)
+      : Fake(runtime, {&IID_ICoreWebView2AcceleratorKeyPressedEventArgs}), m_kind(kind), m_key(key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = m_kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    *key = m_key;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value != FALSE;
+    return S_OK;
+  }
+  bool handled = false;
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND m_kind;
+  UINT m_key;
+};
+
 class FakeContentLoadingArgs final : public Fake<StubICoreWebView2ContentLoadingEventArgs> {
  public:
   explicit FakeContentLoadingArgs(FakeRuntime& runtime) : Fake(runtime, {&IID_ICoreWebView2ContentLoadingEventArgs}) {}
@@ -693,13 +716,16 @@ FakeController::FakeController(FakeRuntime& runtime, HWND parent)
     : Fake(runtime, chain({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
                            &IID_ICoreWebView2Controller4},
                           runtime.controller_version)),
+      m_parent(parent),
       m_web_view(make<FakeWebView>(runtime)) {
+  m.controller = this;
   if (IsWindow(parent)) {
     m_engine_window = CreateWindowExW(0, kFakeEngineWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
   }
 }
 FakeController::~FakeController() {
+  if (m.controller == this) m.controller = nullptr;
   if (m_engine_window != nullptr && IsWindow(m_engine_window)) DestroyWindow(m_engine_window);
 }
 HRESULT FakeController::get_CoreWebView2(ICoreWebView2** web_view) {
@@ -715,6 +741,26 @@ HRESULT FakeController::put_Bounds(RECT bounds) {
 HRESULT FakeController::NotifyParentWindowPositionChanged() {
   return m.step("controller.NotifyParentWindowPositionChanged");
 }
+HRESULT FakeController::get_ParentWindow(HWND* parent) {
+  *parent = m_parent;
+  return S_OK;
+}
+HRESULT FakeController::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                  EventRegistrationToken* token) {
+  if (const HRESULT result = m.step("controller.add_AcceleratorKeyPressed"); FAILED(result)) return result;
+  return m_keys.add(handler, token);
+}
+HRESULT FakeController::remove_AcceleratorKeyPressed(EventRegistrationToken token) {
+  m.step("controller.remove_AcceleratorKeyPressed");
+  return m_keys.remove(token);
+}
+bool FakeController::accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) {
+  const auto self = com_ptr<FakeController>::ref(this);
+  auto args = make<FakeAcceleratorKeyArgs>(m, kind, key);
+  m_keys.fire(static_cast<ICoreWebView2Controller*>(this), args.get());
+  return args->handled;
+}
+
 HRESULT FakeController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
   if (m_engine_window != nullptr && IsWindow(m_engine_window)) SetFocus(m_engine_window);
   return m.step("controller.MoveFocus " + std::to_string(reason));

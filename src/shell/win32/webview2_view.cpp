@@ -285,6 +285,27 @@ class Webview2View final : public WebEngine {
           });
       if (!frames) return frames;
     }
+    // Alt+F4 in the page closes the window. With the focus in the engine's window, which lives in
+    // the engine's own process, the system key reaches this program only as this event, and some
+    // hosts are known not to close by themselves; the window is told as its system menu would.
+    auto keys = subscribe_on<ICoreWebView2Controller, ICoreWebView2AcceleratorKeyPressedEventHandler>(
+        m_controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+        &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+        [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+          COREWEBVIEW2_KEY_EVENT_KIND kind{};
+          UINT key = 0;
+          if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+              kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN || key != VK_F4) {
+            return S_OK;
+          }
+          args->put_Handled(TRUE);
+          HWND parent = nullptr;
+          if (SUCCEEDED(m_controller->get_ParentWindow(&parent)) && parent != nullptr) {
+            PostMessageW(GetAncestor(parent, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+          }
+          return S_OK;
+        });
+    if (!keys) return keys;
     return subscribe_to<ICoreWebView2WebResourceRequestedEventHandler>(
         &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
         [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
