@@ -18,6 +18,10 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT_NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+!ifdef SIGN_FILE_SCRIPT
+; The uninstaller that the installer writes is signed like the rest, as makensis makes it.
+!uninstfinalize '"/bin/sh" "${SIGN_FILE_SCRIPT}" "%1"'
+!endif
 ManifestDPIAware true
 BrandingText "${PRODUCT_NAME} ${VERSION}"
 
