@@ -18,6 +18,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from test_windows_installers import code_signing_certificate, make_test_root, sha1_thumbprint
+
 ENV = os.environ
 NO_SIGNATURE = "800B0100"  # TRUST_E_NOSIGNATURE
 
@@ -43,27 +45,9 @@ def signature_of(path):
 
 def signing_certificate(folder):
     """A code-signing certificate under a root made here: (chain file, key, root thumbprint, own thumbprint)."""
-    folder.mkdir()
-    config = folder / "extensions.cnf"
-    config.write_text("[root]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
-                      "subjectKeyIdentifier=hash\n"
-                      "[signer]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                      "extendedKeyUsage=codeSigning\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n")
-    checked("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder / "root.key",
-            "-out", folder / "root.pem", "-days", "2", "-subj", "/CN=Lindra Signing Test Root/O=Lindra Tests",
-            "-config", config, "-extensions", "root")
-    checked("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", folder / "signer.key",
-            "-out", folder / "signer.csr", "-subj", "/CN=Tarvo Lindra Distributor/O=Tarvo Lindra Distributor")
-    checked("openssl", "x509", "-req", "-in", folder / "signer.csr", "-CA", folder / "root.pem",
-            "-CAkey", folder / "root.key", "-set_serial", "3", "-days", "2", "-out", folder / "signer.pem",
-            "-extfile", config, "-extensions", "signer")
-    chain = folder / "chain.pem"
-    chain.write_bytes((folder / "signer.pem").read_bytes() + (folder / "root.pem").read_bytes())
-
-    def thumbprint(pem):
-        out = checked("openssl", "x509", "-in", pem, "-noout", "-fingerprint", "-sha1")
-        return out.strip().split("=", 1)[1].replace(":", "")
-    return chain, folder / "signer.key", thumbprint(folder / "root.pem"), thumbprint(folder / "signer.pem")
+    root = make_test_root(folder, "Lindra Signing Test Root")
+    chain, key = code_signing_certificate(folder, "signer", "Tarvo Lindra Distributor", 3)
+    return chain, key, root, sha1_thumbprint(folder / "signer.pem")
 
 
 def without_stamp(image):
