@@ -1,6 +1,6 @@
 /* A stand-in for the system's Microsoft-root chain policy (CERT_CHAIN_POLICY_MICROSOFT_ROOT), as
- * Microsoft documents it, for the bootstrapper check under Wine, whose store holds none of
- * Microsoft's roots and whose policy knows none of them. The policy looks at the root key of the
+ * Microsoft documents it, for the bootstrapper check under Wine, so that its tests rest on the
+ * documented policy rather than on how far Wine's follows it. The policy looks at the root key of the
  * first simple chain: Microsoft's product roots pass; the application root, "Microsoft Root
  * Certificate Authority 2011", passes only with MICROSOFT_ROOT_CERT_CHAIN_POLICY_CHECK_APPLICATION_ROOT_FLAG;
  * any other key is CERT_E_UNTRUSTEDROOT.

@@ -1,6 +1,8 @@
 """The NSIS installer's bootstrapper check (packaging/windows/verify_bootstrapper.c) under Wine,
-with a stand-in of the system's Microsoft-root chain policy (microsoft_root_policy_stand_in.c):
-Wine's own policy knows none of Microsoft's roots. The SDK's WebView2Loader.dll, a file Microsoft
+with a stand-in of the system's Microsoft-root chain policy as Microsoft documents it
+(microsoft_root_policy_stand_in.c), so that the rows rest on the documented policy rather than on
+how far Wine's follows it (the installer tests run the packaged check over Wine's own policy, which
+also takes the loader's chain with the flag). The SDK's WebView2Loader.dll, a file Microsoft
 really signed, carries the chain Microsoft's files carry (Microsoft Corporation, Microsoft Code
 Signing PCA 2024, Microsoft Root Certificate Authority 2011): the check must pass it, which the
 policy does only with the application-root flag. And with --run, the checked file is the one that

@@ -59,11 +59,11 @@ RUNTIME_KEYS = {
 NSIS_UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{IDENTIFIER}"
 MACHINE_UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
-# What the check says of the SDK's loader, which Microsoft signed under its 2011 root. Wine's
-# certificate store holds none of Microsoft's roots (it takes the system's web roots), so the
-# chain stops below the root here and the Microsoft-root policy refuses it; on Windows it passes.
-LOADER_STATUS = 4
-LOADER_SAYS = "is signed in the name of Microsoft Corporation under a root that is not Microsoft's"
+# What the check says of the SDK's loader, which Microsoft signed under its 2011 root (through its
+# Code Signing PCA 2024): Wine's Microsoft-root policy, asked with the application-root flag as the
+# check asks it, takes that chain, as Windows's does. Without the flag it would refuse it (status 4).
+LOADER_STATUS = 0
+LOADER_SAYS = "is signed by Microsoft Corporation"
 # curl's options in both installers.
 CURL_OPTIONS = ("--fail --silent --show-error --location --proto =https --proto-redir =https --tlsv1.2 --max-redirs 5 "
                 "--retry 2")
