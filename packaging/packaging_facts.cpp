@@ -71,9 +71,9 @@ json unsupported_settings(const config::PackagingSettings& bundle) {
   if (bundle.fileTypeAssociations) names.push_back("fileTypeAssociations");
   if (bundle.sidecarPrograms) names.push_back("sidecarPrograms");
   if (bundle.licenceFile) names.push_back("licenceFile");
-  if (windows.signingDigest || windows.signingCertificate || windows.timestampServer || windows.customSigner) {
-    names.push_back("windowsInstaller.signing");
-  }
+  // The digest, certificate thumbprint and timestamp server are used when a certificate is given
+  // at packaging time (make-installers); a signing command of the configuration's own is not.
+  if (windows.customSigner) names.push_back("windowsInstaller.customSigner");
   if (windows.msiSettings) names.push_back("windowsInstaller.msiSettings");
   if (windows.nsisSettings) names.push_back("windowsInstaller.nsisSettings");
   return names;
@@ -124,6 +124,10 @@ int main() {
        {
            {"webRuntimeInstall", web_runtime_of(windows.webRuntimeInstall)},
            {"permitDowngrade", windows.permitDowngrade},
+           {"signingDigest", optional_text(windows.signingDigest)},
+           {"signingCertificate", optional_text(windows.signingCertificate)},
+           {"timestampServer", optional_text(windows.timestampServer)},
+           {"timestampProtocolFlag", windows.timestampProtocolFlag},
        }},
       {"unsupportedSettings", unsupported_settings(bundle)},
   };

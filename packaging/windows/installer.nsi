@@ -18,6 +18,10 @@ RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT_NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
+!ifdef SIGN_FILE_SCRIPT
+; The uninstaller that the installer writes is signed like the rest, as makensis makes it.
+!uninstfinalize '"/bin/sh" "${SIGN_FILE_SCRIPT}" "%1"'
+!endif
 ManifestDPIAware true
 BrandingText "${PRODUCT_NAME} ${VERSION}"
 
@@ -117,22 +121,23 @@ Section "-WebView2 runtime"
   ${EndIf}
 
   ; Whatever arrived runs only with a valid Authenticode signature by Microsoft, as Windows's trust
-  ; provider sees it (verify_bootstrapper.c); anything else is deleted unrun.
+  ; provider sees it (verify_bootstrapper.c), and the check starts it itself: it holds the file
+  ; open against writes from the check until the bootstrapper has ended, since the folder is the
+  ; user's and another process could otherwise swap the file in between. Anything else is deleted
+  ; unrun.
   File "/oname=$PLUGINSDIR\verify-bootstrapper.exe" "${VERIFY_BOOTSTRAPPER_FILE}"
-  nsExec::ExecToLog `"$PLUGINSDIR\verify-bootstrapper.exe" "$2"`
+  DetailPrint "Installing the Microsoft Edge WebView2 Runtime"
+  nsExec::ExecToLog `"$PLUGINSDIR\verify-bootstrapper.exe" --run "$2" "${WEBVIEW2_SETUP_ARGUMENTS}"`
   Pop $6
-  ${If} $6 != 0
+  ${If} $6 == 2
+  ${OrIf} $6 == 3
+  ${OrIf} $6 == 4
     Delete "$2"
     StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, which is not installed. The installer downloaded from ${WEBVIEW2_BOOTSTRAPPER_URL} does not carry a valid signature by ${BOOTSTRAPPER_SIGNER} (check: $6), so it was deleted, not run. Run this setup again later, or install the WebView2 Runtime from Microsoft first."
     Call WebView2RuntimeMissing
-  ${EndIf}
-
-  DetailPrint "Installing the Microsoft Edge WebView2 Runtime"
-  ClearErrors
-  ExecWait `"$2" ${WEBVIEW2_SETUP_ARGUMENTS}` $5
-  ${If} ${Errors}
-  ${OrIf} $5 != 0
-    StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, and its installer failed to start or failed (exit code $5). Install the WebView2 Runtime from Microsoft, then run this setup again."
+  ${ElseIf} $6 != 0
+    Delete "$2"
+    StrCpy $0 "${PRODUCT_NAME} needs the Microsoft Edge WebView2 Runtime, and its installer failed to start or failed (check and run: $6; the details list says more). Install the WebView2 Runtime from Microsoft, then run this setup again."
     Call WebView2RuntimeMissing
   ${EndIf}
   Delete "$2"

@@ -1,6 +1,7 @@
 #include "bridge/bridge.hpp"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -100,6 +101,11 @@ void Bridge::answer_request(const HttpRequest& request, const std::function<void
       return;
     }
     fill_body();
+  }
+  if (request.body.size() > kMaxRequestBodyBytes) {
+    respond(plain_text_response(413, "the request body is longer than " + std::to_string(kMaxRequestBodyBytes) +
+                                         " bytes"));
+    return;
   }
   const auto command = read_request_body(std::move(*head), request);
   if (!command) {

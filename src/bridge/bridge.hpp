@@ -50,6 +50,9 @@ class Bridge {
 
   // Message-channel texts longer than this are refused before they are parsed.
   static constexpr std::size_t kMaxMessageBytes = std::size_t{128} << 20;
+  // Request bodies longer than this are refused (413) before they are parsed; an engine that reads
+  // a body for `read_body` need read no more than one byte past it.
+  static constexpr std::size_t kMaxRequestBodyBytes = kMaxMessageBytes;
 
   // A request on the bridge's URL scheme. `webview` is none when the requesting web view is
   // gone. `respond` is called once with the answer, or not at all when the request carries the

@@ -59,11 +59,11 @@ RUNTIME_KEYS = {
 NSIS_UNINSTALL_KEY = rf"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\{IDENTIFIER}"
 MACHINE_UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 BOOTSTRAPPER = "MicrosoftEdgeWebview2Setup.exe"
-# What the check says of the SDK's loader, which Microsoft signed under its 2011 root. Wine's
-# certificate store holds none of Microsoft's roots (it takes the system's web roots), so the
-# chain stops below the root here and the Microsoft-root policy refuses it; on Windows it passes.
-LOADER_STATUS = 4
-LOADER_SAYS = "is signed in the name of Microsoft Corporation under a root that is not Microsoft's"
+# What the check says of the SDK's loader, which Microsoft signed under its 2011 root (through its
+# Code Signing PCA 2024): Wine's Microsoft-root policy, asked with the application-root flag as the
+# check asks it, takes that chain, as Windows's does. Without the flag it would refuse it (status 4).
+LOADER_STATUS = 0
+LOADER_SAYS = "is signed by Microsoft Corporation"
 # curl's options in both installers.
 CURL_OPTIONS = ("--fail --silent --show-error --location --proto =https --proto-redir =https --tlsv1.2 --max-redirs 5 "
                 "--retry 2")
@@ -164,30 +164,48 @@ class WinePrefix:
         return (self.path / "drive_c" / "lindra-fake" / "powershell.ps1").read_text(encoding="utf-8-sig")
 
 
+def make_test_root(folder, name="Lindra Test Root"):
+    """A root certificate made here (root.pem, root.key in `folder`), and its SHA-1 thumbprint."""
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "extensions.cnf").write_text(
+        "[root]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
+        "subjectKeyIdentifier=hash\n"
+        "[signer]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+        "extendedKeyUsage=codeSigning\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n")
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder / "root.key",
+        "-out", folder / "root.pem", "-days", "2", "-subj", f"/CN={name}/O=Lindra Tests",
+        "-config", folder / "extensions.cnf", "-extensions", "root")
+    return sha1_thumbprint(folder / "root.pem")
+
+
+def sha1_thumbprint(pem):
+    return run("openssl", "x509", "-in", pem, "-noout", "-fingerprint", "-sha1").strip().split("=", 1)[1].replace(":", "")
+
+
+def code_signing_certificate(folder, name, organisation, serial):
+    """A code-signing certificate in `organisation`'s name under the root make_test_root made in `folder`:
+    the chain file (the certificate, then the root) and the key."""
+    key, request, certificate = (folder / f"{name}.{ext}" for ext in ("key", "csr", "pem"))
+    run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
+        "-subj", f"/CN={organisation}/O={organisation}")
+    run("openssl", "x509", "-req", "-in", request, "-CA", folder / "root.pem", "-CAkey", folder / "root.key",
+        "-set_serial", str(serial), "-days", "2", "-out", certificate,
+        "-extfile", folder / "extensions.cnf", "-extensions", "signer")
+    chain = folder / f"{name}-chain.pem"
+    chain.write_bytes(certificate.read_bytes() + (folder / "root.pem").read_bytes())
+    return chain, key
+
+
 def bootstrappers(folder):
     """Stand-in bootstrappers: signed in Microsoft Corporation's name, signed by someone else, the
     Microsoft-signed one altered after signing, and unsigned. Both certificates come from one test
     root, which the signatures carry; its SHA-1 thumbprint is returned with them."""
-    folder.mkdir()
     fake = Path(ENV["LINDRA_FAKE_TOOL"])
-    config = folder / "extensions.cnf"
-    config.write_text("[root]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign\n"
-                      "subjectKeyIdentifier=hash\n"
-                      "[signer]\nbasicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
-                      "extendedKeyUsage=codeSigning\nsubjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n")
-    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", folder / "root.key",
-        "-out", folder / "root.pem", "-days", "2", "-subj", "/CN=Lindra Test Root/O=Lindra Tests",
-        "-config", config, "-extensions", "root")
+    root = make_test_root(folder)
     made = {"unsigned": fake}
-    for name, organisation in (("microsoft", "Microsoft Corporation"), ("someone else", "Someone Else")):
-        key, request, certificate = (folder / f"{name}.{ext}" for ext in ("key", "csr", "pem"))
-        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", request,
-            "-subj", f"/CN={organisation}/O={organisation}")
-        run("openssl", "x509", "-req", "-in", request, "-CA", folder / "root.pem", "-CAkey", folder / "root.key",
-            "-set_serial", "1" if name == "microsoft" else "2", "-days", "2", "-out", certificate,
-            "-extfile", config, "-extensions", "signer")
-        chain = folder / f"{name}-chain.pem"
-        chain.write_bytes(certificate.read_bytes() + (folder / "root.pem").read_bytes())
+    for serial, (name, organisation) in enumerate((("microsoft", "Microsoft Corporation"),
+                                                   ("someone else", "Someone Else")), start=1):
+        chain, key = code_signing_certificate(folder, name, organisation, serial)
         made[name] = folder / f"{name}.exe"
         run("osslsigncode", "sign", "-certs", chain, "-key", key, "-h", "sha256", "-in", fake, "-out", made[name])
     # One byte of the code changed: the signature no longer matches the file.
@@ -195,8 +213,7 @@ def bootstrappers(folder):
     data[0x400 + 64] ^= 0xFF
     made["altered"] = folder / "altered.exe"
     made["altered"].write_bytes(bytes(data))
-    fingerprint = run("openssl", "x509", "-in", folder / "root.pem", "-noout", "-fingerprint", "-sha1")
-    return made, fingerprint.strip().split("=", 1)[1].replace(":", "")
+    return made, root
 
 
 def wait_until(predicate, what, timeout=60):

@@ -141,6 +141,43 @@ TEST_F(WebViewWindowTest, PagesOfAnotherOriginAreNamedInABarAboveTheView) {
   EXPECT_EQ(m_record.bounds.back(), (PixelRect{0, 0, client.right, client.bottom}));
 }
 
+// The bar's font is the system's message font at the window's DPI, made again when the window
+// moves to a monitor of another scale (the system's WM_DPICHANGED names the new DPI), and the bar
+// grows with it.
+TEST_F(WebViewWindowTest, TheOriginBarsFontFollowsTheWindowsDpi) {
+  HWND window = new_window();
+  ASSERT_TRUE(m_host->create_web_view(window, m_context->config.windows.at(0)));
+  HWND child = child_of(window);
+  ASSERT_EQ(GetDpiForWindow(window), 96u) << "this prefix's scale";
+  m_record.events.load_started("https://sso.example.org/login");
+  HWND bar = FindWindowExW(child, nullptr, L"Static", nullptr);
+  ASSERT_NE(bar, nullptr);
+  auto font_height = [&] {
+    LOGFONTW font{};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0));
+    EXPECT_NE(handle, nullptr);
+    GetObjectW(handle, sizeof font, &font);
+    return font.lfHeight;
+  };
+  const LONG at_96 = font_height();
+  EXPECT_EQ(at_96, -11) << "Wine's message font at 100 %";
+  EXPECT_EQ(m_record.bounds.back().y, 24);
+
+  RECT suggested{};
+  GetWindowRect(window, &suggested);
+  suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+  suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(font_height(), -17) << "the message font at 150 %";
+  EXPECT_EQ(m_record.bounds.back().y, 36) << "the bar is 24 logical pixels high";
+  RECT bar_rect{};
+  GetClientRect(bar, &bar_rect);
+  EXPECT_EQ(bar_rect.bottom, 36);
+
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(font_height(), at_96);
+}
+
 TEST_F(WebViewWindowTest, ClosingTheWindowReleasesTheView) {
   HWND window = new_window();
   ASSERT_TRUE(m_host->create_web_view(window, m_context->config.windows.at(0)));

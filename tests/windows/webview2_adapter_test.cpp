@@ -154,6 +154,7 @@ class Webview2AdapterTest : public ::testing::Test {
                                "web_view.add_NavigationCompleted", "web_view.add_NavigationStarting",
                                "web_view.add_NewWindowRequested", "web_view.add_WebMessageReceived"});
     if (runtime.web_view >= 4) calls.push_back("web_view.add_FrameCreated");
+    calls.push_back("controller.add_AcceleratorKeyPressed");
     calls.push_back("web_view.add_WebResourceRequested");
     for (std::size_t i = 0; i < m_runtime.scripts.size(); ++i) {
       calls.insert(calls.end(), {"web_view.AddScriptToExecuteOnDocumentCreated", "script completed"});
@@ -360,7 +361,8 @@ TEST_F(Webview2AdapterTest, ClosingTheWindowDuringAnyWaitEndsCreationAndLeavesTh
   };
   // What the engine may still be told once the window is gone: that its objects are let go.
   auto releasing = [](const std::string& call) {
-    return call.ends_with(" completed") || call == "controller.Close" || call.starts_with("web_view.remove_");
+    return call.ends_with(" completed") || call == "controller.Close" || call.starts_with("web_view.remove_") ||
+           call.starts_with("controller.remove_");
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.wait + (c.silent ? ", never answered" : ", answered afterwards"));
@@ -425,10 +427,26 @@ TEST_F(Webview2AdapterTest, TheFocusGoesIntoTheViewAtStartAndWheneverTheWindowGe
   ASSERT_EQ(GetActiveWindow(), other);
   EXPECT_EQ(GetFocus(), other);
   mark = m_runtime.calls.size();
+  static HWND watched = nullptr;
+  static int window_focused = 0;  // WM_SETFOCUS to the window itself while the hook is on
+  watched = window;
+  window_focused = 0;
+  HHOOK hook = SetWindowsHookExW(
+      WH_CALLWNDPROC,
+      [](int code, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
+        if (code == HC_ACTION && sent->hwnd == watched && sent->message == WM_SETFOCUS) ++window_focused;
+        return CallNextHookEx(nullptr, code, wparam, lparam);
+      },
+      nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
   SetActiveWindow(window);
+  UnhookWindowsHookEx(hook);
   ASSERT_EQ(GetActiveWindow(), window);
   EXPECT_EQ(moves_since(mark), 1);
   EXPECT_EQ(GetFocus(), engine_window(window)) << "typing works after Alt+Tab";
+  EXPECT_EQ(window_focused, 0) << "the activation takes the focus into the view, not through the window";
+
 
   // Minimised while the user works elsewhere, then restored.
   ShowWindow(window, SW_MINIMIZE);
@@ -533,6 +551,44 @@ TEST_F(Webview2EventTest, ABridgeRequestIsAnsweredWithTheBridgesResponse) {
                                                        std::to_string(direct[0].status),
                                                    "args.put_Response " + std::to_string(direct[0].status),
                                                    "deferral.Complete"}));
+}
+
+// A page can post a body of any length: the adapter reads one byte past the bridge's limit at
+// most, and only for a request whose key is right, and the bridge refuses such a body.
+TEST_F(Webview2EventTest, ABodyOverTheLimitIsRefusedWithoutBeingReadWhole) {
+  constexpr std::size_t kLimit = std::size_t{128} << 20;
+  const struct {
+    const char* name;
+    std::string_view key;
+    std::size_t body_bytes;
+    std::optional<int> status;  // none: not answered by the bridge
+    std::size_t bytes_read;
+  } cases[] = {
+      {"over the limit", kKey, kLimit + (std::size_t{64} << 20), 413, kLimit + 1},
+      {"one byte over", kKey, kLimit + 1, 413, kLimit + 1},
+      {"at the limit", kKey, kLimit, 0, kLimit},  // any answer but 413
+      {"wrong key", "wrong-key", kLimit + (std::size_t{64} << 20), std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto exchange = bridge_post(c.key);
+    exchange->body.clear();
+    exchange->generated_body_bytes = c.body_bytes;
+    web_view().resource_requested(exchange);
+    EXPECT_EQ(exchange->body_bytes_read, c.bytes_read);
+    if (c.status == 413) {
+      EXPECT_EQ(exchange->status, 413);
+      EXPECT_EQ(exchange->reason, L"Content Too Large");
+      EXPECT_EQ(exchange->response_body, "the request body is longer than 134217728 bytes");
+    } else if (c.status) {
+      EXPECT_NE(exchange->status, 413) << "a body at the limit is the bridge's to judge";
+    } else {
+      // Held unanswered, counted at its whole size: more than the host holds, so it ends at once
+      // with the empty answer, unread.
+      EXPECT_EQ(exchange->status, 503);
+      EXPECT_EQ(exchange->response_body, "");
+    }
+  }
 }
 
 TEST_F(Webview2EventTest, EmbeddedContentIsAnsweredFromTheAssetTable) {
@@ -742,6 +798,32 @@ TEST_F(Webview2EventTest, TheChildWindowDrivesTheController) {
 
 // A page closing its window takes the web view away from inside the engine's own event; the
 // window stays.
+// Alt+F4 with the focus in the page: the engine reports the system key, and the window closes as
+// through its system menu, by the window's own message handling. Other keys stay the page's.
+TEST_F(Webview2EventTest, AltF4InThePageClosesTheWindow) {
+  HWND window = m_windows.back();
+  ASSERT_NE(m_runtime.controller, nullptr);
+  auto pump = [] {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  };
+  const struct {
+    COREWEBVIEW2_KEY_EVENT_KIND kind;
+    UINT key;
+  } kept[] = {{COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, VK_F4},
+              {COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP, VK_F4},
+              {COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, VK_F5}};
+  for (const auto& c : kept) {
+    EXPECT_FALSE(m_runtime.controller->accelerator_key(c.kind, c.key));
+    pump();
+    EXPECT_TRUE(IsWindow(window));
+  }
+  EXPECT_TRUE(m_runtime.controller->accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, VK_F4));
+  pump();
+  EXPECT_FALSE(IsWindow(window)) << "closed";
+  EXPECT_EQ(m_host->view_count(), 0u);
+}
+
 TEST_F(Webview2EventTest, ACloseRequestDestroysTheChildWindowAndReleasesTheView) {
   HWND child = child_of(m_windows.back());
   web_view().close_requested();

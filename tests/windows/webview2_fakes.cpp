@@ -1,3 +1,4 @@
+#include <cstring>
 #include "webview2_fakes.hpp"
 
 #include <cstdio>
@@ -90,6 +91,56 @@ class FakeRequestHeaders final : public Fake<StubICoreWebView2HttpRequestHeaders
   std::vector<std::pair<std::wstring, std::wstring>> m_headers;
 };
 
+// A request body of `exchange.generated_body_bytes` spaces, made as it is read; it counts what is read.
+class GeneratedStream final : public IStream {
+ public:
+  explicit GeneratedStream(std::shared_ptr<ResourceExchange> exchange) : m_exchange(std::move(exchange)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+      AddRef();
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG size, ULONG* read) override {
+    const std::size_t left = m_exchange->generated_body_bytes - m_exchange->body_bytes_read;
+    const ULONG got = static_cast<ULONG>(std::min<std::size_t>(size, left));
+    std::memset(buffer, ' ', got);
+    m_exchange->body_bytes_read += got;
+    if (read != nullptr) *read = got;
+    return got == size ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override {
+    *stat = STATSTG{};
+    stat->type = STGTY_STREAM;
+    stat->cbSize.QuadPart = m_exchange->generated_body_bytes;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  ULONG m_references = 1;
+  std::shared_ptr<ResourceExchange> m_exchange;
+};
+
 class FakeRequest final : public Fake<StubICoreWebView2WebResourceRequest> {
  public:
   FakeRequest(FakeRuntime& runtime, std::shared_ptr<ResourceExchange> exchange)
@@ -105,6 +156,10 @@ class FakeRequest final : public Fake<StubICoreWebView2WebResourceRequest> {
   // The engine gives no stream for a request without a body.
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
     *content = nullptr;
+    if (m_exchange->generated_body_bytes != 0) {
+      *content = new GeneratedStream(m_exchange);
+      return S_OK;
+    }
     if (m_exchange->body.empty()) return S_OK;
     com_ptr<IStream> stream;
     CreateStreamOnHGlobal(nullptr, TRUE, stream.put());
@@ -233,6 +288,29 @@ class FakeNewWindowArgs final : public Fake<StubICoreWebView2NewWindowRequestedE
  private:
   std::wstring m_uri;
   bool m_handled = false;
+};
+
+class FakeAcceleratorKeyArgs final : public Fake<StubICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  FakeAcceleratorKeyArgs(FakeRuntime& runtime, COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key)
+      : Fake(runtime, {&IID_ICoreWebView2AcceleratorKeyPressedEventArgs}), m_kind(kind), m_key(key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override {
+    *kind = m_kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    *key = m_key;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
+    handled = value != FALSE;
+    return S_OK;
+  }
+  bool handled = false;
+
+ private:
+  COREWEBVIEW2_KEY_EVENT_KIND m_kind;
+  UINT m_key;
 };
 
 class FakeContentLoadingArgs final : public Fake<StubICoreWebView2ContentLoadingEventArgs> {
@@ -638,13 +716,16 @@ FakeController::FakeController(FakeRuntime& runtime, HWND parent)
     : Fake(runtime, chain({&IID_ICoreWebView2Controller, &IID_ICoreWebView2Controller2, &IID_ICoreWebView2Controller3,
                            &IID_ICoreWebView2Controller4},
                           runtime.controller_version)),
+      m_parent(parent),
       m_web_view(make<FakeWebView>(runtime)) {
+  m.controller = this;
   if (IsWindow(parent)) {
     m_engine_window = CreateWindowExW(0, kFakeEngineWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
                                       nullptr, GetModuleHandleW(nullptr), nullptr);
   }
 }
 FakeController::~FakeController() {
+  if (m.controller == this) m.controller = nullptr;
   if (m_engine_window != nullptr && IsWindow(m_engine_window)) DestroyWindow(m_engine_window);
 }
 HRESULT FakeController::get_CoreWebView2(ICoreWebView2** web_view) {
@@ -660,6 +741,26 @@ HRESULT FakeController::put_Bounds(RECT bounds) {
 HRESULT FakeController::NotifyParentWindowPositionChanged() {
   return m.step("controller.NotifyParentWindowPositionChanged");
 }
+HRESULT FakeController::get_ParentWindow(HWND* parent) {
+  *parent = m_parent;
+  return S_OK;
+}
+HRESULT FakeController::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                  EventRegistrationToken* token) {
+  if (const HRESULT result = m.step("controller.add_AcceleratorKeyPressed"); FAILED(result)) return result;
+  return m_keys.add(handler, token);
+}
+HRESULT FakeController::remove_AcceleratorKeyPressed(EventRegistrationToken token) {
+  m.step("controller.remove_AcceleratorKeyPressed");
+  return m_keys.remove(token);
+}
+bool FakeController::accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key) {
+  const auto self = com_ptr<FakeController>::ref(this);
+  auto args = make<FakeAcceleratorKeyArgs>(m, kind, key);
+  m_keys.fire(static_cast<ICoreWebView2Controller*>(this), args.get());
+  return args->handled;
+}
+
 HRESULT FakeController::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
   if (m_engine_window != nullptr && IsWindow(m_engine_window)) SetFocus(m_engine_window);
   return m.step("controller.MoveFocus " + std::to_string(reason));

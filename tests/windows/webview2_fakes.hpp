@@ -57,6 +57,7 @@ struct FakeRuntime {
   int handlers_left = 0;                // event handlers still registered when their source went
 
   class FakeWebView* web_view = nullptr;  // the newest, while it lives
+  class FakeController* controller = nullptr;  // the newest, while it lives
   std::wstring source = L"https://lms.example/";
   // The top document that posts messages, where it is not yet (or no longer) what `source` says.
   std::optional<std::wstring> document_source;
@@ -206,6 +207,10 @@ struct ResourceExchange {
   std::wstring uri;
   std::vector<std::pair<std::wstring, std::wstring>> headers;
   std::string body;
+  // A body of this many spaces instead, made as it is read and kept nowhere, and how many of its
+  // bytes the adapter read.
+  std::size_t generated_body_bytes = 0;
+  std::size_t body_bytes_read = 0;
   // Filled when the adapter answers.
   bool deferral_completed = false;
   std::optional<int> status;
@@ -282,10 +287,18 @@ class FakeController final : public Fake<StubICoreWebView2Controller4> {
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
   HRESULT STDMETHODCALLTYPE Close() override;
   HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override;
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                      EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override;
   HWND engine_window() const { return m_engine_window; }
+  // A key pressed with the focus in the page, as the engine reports it; whether a handler took it.
+  bool accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key);
 
  private:
   ~FakeController() override;
+  HWND m_parent;
+  HandlerList<ICoreWebView2AcceleratorKeyPressedEventHandler> m_keys;
   com_ptr<FakeWebView> m_web_view;
   HWND m_engine_window = nullptr;
 };

@@ -75,9 +75,6 @@ Error run(Builder builder, app::AppContext context) {
   // Before any window: windows take their DPI handling from the process when they are made. A
   // system that refuses the declaration leaves the program as it was.
   win32::declare_dpi_awareness();
-  // Before any window: windows take their DPI handling from the process when they are made. A
-  // system that refuses the declaration leaves the program as it was.
-  win32::declare_dpi_awareness();
   if (auto applied = app::apply_web_runtime_install(context.config.bundle.windowsInstaller, paths::system_folders(),
                                                     app::set_process_environment);
       !applied) {

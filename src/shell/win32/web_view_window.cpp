@@ -5,6 +5,7 @@
 #include <ole2.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/win32/error.hpp"
 #include "base/win32/wide.hpp"
@@ -35,7 +36,13 @@ PixelRect client_rect(HWND window) {
 // child window, deleted when it is gone.
 class WindowedView final : public WebEngine {
  public:
-  WindowedView(HWND child, WebEngine* inner) : m_child(child), m_inner(inner) {}
+  WindowedView(HWND child, WebEngine* inner)
+      : m_child(child), m_inner(inner), m_dpi(static_cast<int>(GetDpiForWindow(child))) {}
+  ~WindowedView() override {
+    if (m_font != nullptr) DeleteObject(m_font);
+  }
+  WindowedView(const WindowedView&) = delete;
+  WindowedView& operator=(const WindowedView&) = delete;
 
   // The engine stops taking external drops itself, and the host's drop target takes file drags
   // over the child and the engine's windows in it (which exist once the engine's view does).
@@ -94,7 +101,7 @@ class WindowedView final : public WebEngine {
         m_bar = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_NOPREFIX,
                                 0, 0, 0, 0, m_child, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOriginBarId)),
                                 GetModuleHandleW(nullptr), nullptr);
-        if (m_bar != nullptr) SendMessageW(m_bar, WM_SETFONT, reinterpret_cast<WPARAM>(message_font()), FALSE);
+        if (m_bar != nullptr) SendMessageW(m_bar, WM_SETFONT, reinterpret_cast<WPARAM>(bar_font()), FALSE);
       }
       m_bar_lead = "  " + webhost::origin_notice_lead(*notice);
       m_bar_origin = url::origin_parts(notice->origin);
@@ -105,9 +112,28 @@ class WindowedView final : public WebEngine {
     set_bounds(client_rect(m_child));
   }
 
-  // Colours of the origin bar: the window's background, and red text for an insecure page.
+  // The window moved to a monitor of another scale (WM_DPICHANGED, which names the new DPI): the
+  // bar's font is made again for it, and the bar laid out and its text fitted again.
+  void dpi_changed(int dpi) {
+    if (dpi <= 0 || dpi == m_dpi) return;
+    m_dpi = dpi;
+    if (m_font != nullptr && m_bar != nullptr) {
+      const HFONT old = std::exchange(m_font, nullptr);
+      SendMessageW(m_bar, WM_SETFONT, reinterpret_cast<WPARAM>(bar_font()), FALSE);
+      DeleteObject(old);
+    }
+    set_bounds(client_rect(m_child));
+  }
+
+  // Colours of the origin bar: the window's background, and red text for an insecure page. In
+  // high contrast the system's colours hold for both, whatever the page: red on the user's chosen
+  // background may not be readable, and the words "Not secure" say it.
   LRESULT bar_colours(HDC dc) const {
-    SetTextColor(dc, m_bar_insecure ? RGB(0xC0, 0x1C, 0x28) : GetSysColor(COLOR_WINDOWTEXT));
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    const bool high_contrast = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+                               (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+    SetTextColor(dc, m_bar_insecure && !high_contrast ? RGB(0xC0, 0x1C, 0x28) : GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
   }
@@ -132,16 +158,16 @@ class WindowedView final : public WebEngine {
  private:
   int bar_height() const {
     if (m_bar == nullptr || !m_bar_visible) return 0;
-    return MulDiv(kOriginBarHeight, static_cast<int>(GetDpiForWindow(m_child)), 96);
+    return MulDiv(kOriginBarHeight, m_dpi, 96);
   }
 
   // The origin in as much of the bar's width as its font allows.
   void fit_bar_text() {
     RECT area{};
     GetClientRect(m_bar, &area);
-    const int room = std::max<int>(0, area.right - MulDiv(kOriginBarMargin, static_cast<int>(GetDpiForWindow(m_child)), 96));
+    const int room = std::max<int>(0, area.right - MulDiv(kOriginBarMargin, m_dpi, 96));
     HDC dc = GetDC(m_bar);
-    const HGDIOBJ old_font = SelectObject(dc, message_font());
+    const HGDIOBJ old_font = SelectObject(dc, bar_font());
     const std::string text = url::fit_origin(m_bar_lead, m_bar_origin, [&](std::string_view candidate) {
       const std::wstring wide = base::win32::to_wide(candidate);
       SIZE size{};
@@ -152,19 +178,24 @@ class WindowedView final : public WebEngine {
     SetWindowTextW(m_bar, base::win32::to_wide(text).c_str());
   }
 
-  static HFONT message_font() {
-    static HFONT font = [] {
+  // The system's message font at the window's DPI, made when first wanted and again after a DPI
+  // change; the view owns it.
+  HFONT bar_font() {
+    if (m_font == nullptr) {
       NONCLIENTMETRICSW metrics{};
       metrics.cbSize = sizeof metrics;
-      SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-      return CreateFontIndirectW(&metrics.lfMessageFont);  // kept for the life of the process
-    }();
-    return font;
+      if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(m_dpi))) {
+        m_font = CreateFontIndirectW(&metrics.lfMessageFont);
+      }
+    }
+    return m_font != nullptr ? m_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
 
   HWND m_child;
   WebEngine* m_inner;
   HWND m_bar = nullptr;
+  int m_dpi;
+  HFONT m_font = nullptr;
   bool m_bar_visible = false;
   bool m_bar_insecure = false;
   std::string m_bar_lead;
@@ -226,9 +257,31 @@ LRESULT CALLBACK parent_subclass_proc(HWND parent, UINT message, WPARAM wparam, 
     case WM_MOVE:
       if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->notify_parent_moved();
       break;
+    case WM_DPICHANGED: {
+      // The window's own handling takes the suggested rectangle first.
+      const LRESULT result = DefSubclassProc(parent, message, wparam, lparam);
+      if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->dpi_changed(HIWORD(wparam));
+      return result;
+    }
     case WM_ENTERSIZEMOVE:
       if (WindowedView* view = IsWindow(child) ? view_of(child) : nullptr) view->move_focus();
       break;
+    case WM_ACTIVATE: {
+      // Activated (Alt+Tab, a click, the taskbar): the keys are the page's, so the focus goes into
+      // the view, unless it is there already; the default handling, which would give the window
+      // itself the focus and take it out of the view, is left out then. Windows may also hand the
+      // focus straight to the engine's window, in its own process, on activation: the window then
+      // never hears WM_SETFOCUS, so this is where the view is told. A minimised window keeps the
+      // default: its restoring gives it the focus (WM_SETFOCUS below).
+      const WORD state = LOWORD(wparam);
+      WindowedView* view = IsWindow(child) ? view_of(child) : nullptr;
+      if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && HIWORD(wparam) == 0 && view != nullptr) {
+        const HWND focus = GetFocus();
+        if (focus == nullptr || (focus != child && !IsChild(child, focus))) view->move_focus();
+        return 0;
+      }
+      break;
+    }
     case WM_SETFOCUS: {
       // The window itself has the keyboard focus: its activation gave it (the default handling of
       // WM_ACTIVATE: at start, after Alt+Tab or a click), or its restoring from the taskbar, or a

@@ -1,5 +1,6 @@
 #include "shell/win32/webview2_resources.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/win32/co_task_text.hpp"
@@ -13,21 +14,6 @@ namespace {
 constexpr std::string_view kLocalhostSuffix = ".localhost";
 
 using co_text = base::win32::co_task_text;
-
-Result<std::vector<std::uint8_t>> read_stream(IStream* stream) {
-  std::vector<std::uint8_t> body;
-  if (stream == nullptr) return body;
-  std::uint8_t chunk[64 * 1024];
-  for (;;) {
-    ULONG got = 0;
-    const HRESULT read = stream->Read(chunk, sizeof chunk, &got);
-    if (FAILED(read)) return std::unexpected(webview2_error(read));
-    body.insert(body.end(), chunk, chunk + got);
-    // S_FALSE or a short read: the end of the stream.
-    if (read != S_OK || got == 0) break;
-  }
-  return body;
-}
 
 // The body as a stream positioned at its start (ole32's, which the program imports anyway); empty
 // when memory runs out.
@@ -137,7 +123,7 @@ std::optional<std::string> scheme_of_request_url(std::string_view text) {
   return std::string(scheme);
 }
 
-Result<bridge::HttpRequest> read_web_resource_request(ICoreWebView2WebResourceRequest* request) {
+Result<bridge::HttpRequest> read_web_resource_head(ICoreWebView2WebResourceRequest* request) {
   bridge::HttpRequest http;
   co_text method;
   co_text uri;
@@ -169,12 +155,43 @@ Result<bridge::HttpRequest> read_web_resource_request(ICoreWebView2WebResourceRe
     if (!has_next) break;
   }
 
-  com_ptr<IStream> content;
-  if (const HRESULT got = request->get_Content(content.put()); FAILED(got)) return std::unexpected(webview2_error(got));
-  auto body = read_stream(content.get());
-  if (!body) return std::unexpected(body.error());
-  http.body = std::move(*body);
   return http;
+}
+
+std::vector<std::uint8_t> read_request_body(IStream* stream, std::size_t max_bytes) {
+  std::vector<std::uint8_t> body;
+  if (stream == nullptr) return body;
+  // One byte past the limit at most: enough to tell a body over it from one at it.
+  const std::size_t wanted = max_bytes + 1;
+  std::uint8_t chunk[64 * 1024];
+  while (body.size() < wanted) {
+    const ULONG ask = static_cast<ULONG>(std::min<std::size_t>(sizeof chunk, wanted - body.size()));
+    ULONG got = 0;
+    const HRESULT read = stream->Read(chunk, ask, &got);
+    // A read that fails ends the body where it stopped.
+    if (FAILED(read)) break;
+    body.insert(body.end(), chunk, chunk + got);
+    // S_FALSE or a short read: the end of the stream.
+    if (read != S_OK || got < ask) break;
+  }
+  return body;
+}
+
+std::size_t measure_request_body(IStream* stream) {
+  if (stream == nullptr) return 0;
+  STATSTG stat{};
+  if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME))) return static_cast<std::size_t>(stat.cbSize.QuadPart);
+  // A stream that cannot say its size is counted by reading through it, keeping nothing.
+  std::size_t size = 0;
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    ULONG got = 0;
+    const HRESULT read = stream->Read(chunk, sizeof chunk, &got);
+    if (FAILED(read)) break;
+    size += got;
+    if (read != S_OK || got == 0) break;
+  }
+  return size;
 }
 
 std::unique_ptr<SchemeResponder> make_scheme_responder(com_ptr<ICoreWebView2Environment> environment,

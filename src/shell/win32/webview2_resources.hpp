@@ -15,9 +15,16 @@ namespace lindra::shell::win32 {
 // The private scheme a request's URL names in its "http://<scheme>.localhost/" form, or none.
 std::optional<std::string> scheme_of_request_url(std::string_view url);
 
-// The method, URL, headers and body of a request that the engine handed to the
-// web-resource-requested event.
-Result<bridge::HttpRequest> read_web_resource_request(ICoreWebView2WebResourceRequest* request);
+// The method, URL and headers of a request that the engine handed to the web-resource-requested
+// event; its body stays unread in the request's content stream until the host asks for it.
+Result<bridge::HttpRequest> read_web_resource_head(ICoreWebView2WebResourceRequest* request);
+
+// A request body from its content stream, at most `max_bytes` + 1 bytes of it: a page can post a
+// body of any length, and the host refuses one over its limit, so the rest is never read.
+std::vector<std::uint8_t> read_request_body(IStream* stream, std::size_t max_bytes);
+
+// The size of a request body, without keeping it.
+std::size_t measure_request_body(IStream* stream);
 
 // Answers one intercepted request with the host's answer, now or later: the event's deferral is
 // held until then. A responder destroyed unanswered ends its request with an empty 503 response

@@ -285,6 +285,27 @@ class Webview2View final : public WebEngine {
           });
       if (!frames) return frames;
     }
+    // Alt+F4 in the page closes the window. With the focus in the engine's window, which lives in
+    // the engine's own process, the system key reaches this program only as this event, and some
+    // hosts are known not to close by themselves; the window is told as its system menu would.
+    auto keys = subscribe_on<ICoreWebView2Controller, ICoreWebView2AcceleratorKeyPressedEventHandler>(
+        m_controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+        &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+        [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+          COREWEBVIEW2_KEY_EVENT_KIND kind{};
+          UINT key = 0;
+          if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
+              kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN || key != VK_F4) {
+            return S_OK;
+          }
+          args->put_Handled(TRUE);
+          HWND parent = nullptr;
+          if (SUCCEEDED(m_controller->get_ParentWindow(&parent)) && parent != nullptr) {
+            PostMessageW(GetAncestor(parent, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+          }
+          return S_OK;
+        });
+    if (!keys) return keys;
     return subscribe_to<ICoreWebView2WebResourceRequestedEventHandler>(
         &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
         [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -378,11 +399,22 @@ class Webview2View final : public WebEngine {
         m_environment, com_ptr<ICoreWebView2WebResourceRequestedEventArgs>::ref(args), std::move(deferral));
     com_ptr<ICoreWebView2WebResourceRequest> request;
     if (FAILED(args->get_Request(request.put())) || !request) return;
-    auto http = read_web_resource_request(request.get());
+    auto http = read_web_resource_head(request.get());
     if (!http) return;
     auto scheme = scheme_of_request_url(http->url);
     if (!scheme || !m_schemes.contains(*scheme) || !m_events.scheme_request) return;
-    m_events.scheme_request(SchemeRequest{std::move(*scheme), std::move(*http)}, std::move(responder));
+    com_ptr<IStream> content;
+    if (FAILED(request->get_Content(content.put()))) return;
+    // The body is read only when the host asks, which it does once the bridge key is found right,
+    // and then only up to the bridge's limit.
+    SchemeRequest scheme_request{std::move(*scheme), std::move(*http), {}, {}};
+    if (content) {
+      scheme_request.read_body = [content] {
+        return read_request_body(content.get(), bridge::Bridge::kMaxRequestBodyBytes);
+      };
+      scheme_request.measure_body = [content] { return measure_request_body(content.get()); };
+    }
+    m_events.scheme_request(std::move(scheme_request), std::move(responder));
   }
 
   com_ptr<ICoreWebView2Environment> m_environment;

@@ -276,6 +276,29 @@ TEST_F(BridgeTest, WrongKeysAreFoundBeforeTheBodyIsRead) {
   }
 }
 
+// The engine reads one byte past the limit at most; a body that long is refused unparsed.
+TEST_F(BridgeTest, ARequestBodyOverTheLimitIsRefused) {
+  const struct {
+    std::size_t size;
+    int status;
+  } cases[] = {{(std::size_t{128} << 20) + 1, 413}, {std::size_t{128} << 20, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    HttpRequest http = valid_post();
+    http.body.clear();
+    std::vector<HttpResponse> responses;
+    bridge.handle_request(
+        http, [&](HttpRequest& request) { request.body.assign(c.size, '['); }, WebViewLabels{"main", "main"},
+        [&](HttpResponse r) { responses.push_back(std::move(r)); });
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_EQ(responses[0].status, c.status) << "at the limit the body is parsed, and fails as JSON";
+    if (c.status == 413) {
+      EXPECT_EQ(std::string(responses[0].body.begin(), responses[0].body.end()),
+                "the request body is longer than 134217728 bytes");
+    }
+  }
+}
+
 TEST_F(BridgeTest, AnOverlongMessageIsRefusedBeforeItIsRead) {
   std::string text = message_text("plugin:window|scale_factor");
   text.resize(Bridge::kMaxMessageBytes + 1, ' ');  // JSON allows the trailing spaces
