@@ -340,14 +340,25 @@ class Program:
             self.kill()
             return
         if self.process.poll() is None:
-            for window in find_windows(self.display, pid=self.process.pid):
-                window.close()
-            try:
-                self.process.wait(END_TIMEOUT)
-            except subprocess.TimeoutExpired:
+            # A window that is still being mapped is not found at once: each one found is closed,
+            # until the program ends or the time is up.
+            closed = set()
+            deadline = time.monotonic() + END_TIMEOUT
+            while self.process.poll() is None and time.monotonic() < deadline:
+                for window in find_windows(self.display, pid=self.process.pid):
+                    if window.id not in closed:
+                        window.close()
+                        closed.add(window.id)
+                try:
+                    self.process.wait(0.5)
+                except subprocess.TimeoutExpired:
+                    pass
+            if self.process.poll() is None:
+                left = find_windows(self.display, pid=self.process.pid)
                 self.kill()
-                raise AssertionError(f"the program did not end within {END_TIMEOUT}s of its window closing; "
-                                     f"the end of its output:\n{self.stderr()[-3000:]}") from None
+                raise AssertionError(f"the program (home {self.env['HOME']}) did not end within {END_TIMEOUT}s of "
+                                     f"closing its windows {sorted(closed)} (open then: {[w.id for w in left]}); "
+                                     f"the end of its output:\n{self.stderr()[-3000:]}")
             if self.process.returncode != 0:
                 raise AssertionError(f"the program ended with {self.process.returncode} once its window closed; "
                                      f"the end of its output:\n{self.stderr()[-3000:]}")
