@@ -113,8 +113,6 @@ gboolean on_query_permission_state(WebKitWebView* view, WebKitPermissionStateQue
   return TRUE;
 }
 
-// The engine shows the notification on the desktop itself (over D-Bus) when no handler takes it;
-// clicking it brings the page's window to the front.
 // A page's notification is shown by the program, not the engine: the engine hands its title and
 // body to the desktop as they are, and the desktop's server reads a body as markup, so a page could
 // show bold text or a link there. Ours go as plain text; a click brings the window forward and
