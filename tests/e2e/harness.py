@@ -157,14 +157,32 @@ class Display:
         self.name = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
+        # What the window manager says is kept, so that a start that fails says why.
+        self.wm_log = tempfile.TemporaryFile()
         self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                   stdout=self.wm_log, stderr=subprocess.STDOUT)
         try:
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False),
-                     what="the window manager")
-        except BaseException:
+            wait_for(self._window_manager_ready, what="the window manager")
+        except AssertionError as error:
             self.close()  # no X server is left behind by a class that never started
+            raise AssertionError(f"{error}; {self._state()}") from None
+        except BaseException:
+            self.close()
             raise
+
+    def _window_manager_ready(self):
+        if self.wm.poll() is not None or self.xvfb.poll() is not None:
+            raise AssertionError(f"the window manager did not start: {self._state()}")
+        return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False)
+
+    def _state(self):
+        said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+                              text=True)
+        self.wm_log.seek(0)
+        wm_said = self.wm_log.read()[-2000:].decode(errors="replace").strip()
+        return (f"Xvfb {self.name} {'running' if self.xvfb.poll() is None else f'ended with {self.xvfb.returncode}'}, "
+                f"openbox {'running' if self.wm.poll() is None else f'ended with {self.wm.returncode}'} "
+                f"and said {wm_said!r}; xprop said {(said.stdout + said.stderr).strip()!r}")
 
     def close(self):
         for process in (self.wm, self.xvfb):
@@ -173,6 +191,7 @@ class Display:
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
+        self.wm_log.close()
 
 
 class Certificate:
