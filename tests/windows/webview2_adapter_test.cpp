@@ -936,11 +936,19 @@ TEST_F(Webview2AdapterTest, EachProcessFailureKindAsksTheEngineForWhatItNeeds) {
           << "the engine is made anew and loads the LMS";
       // The old engine's handlers go and its controller is closed, then the same calls as at the
       // first creation follow, in the same order, with the host's values.
-      const auto calls = without_bounds(calls_since(mark));
+      // The focus, which the first view took as it was made in the active window, goes into
+      // the new one once it is made.
+      auto calls = without_bounds(calls_since(mark));
+      EXPECT_EQ(calls.back(), "controller.MoveFocus 0");
+      auto unfocused = [](std::vector<std::string> list) {
+        std::erase(list, "controller.MoveFocus 0");
+        return list;
+      };
+      calls = unfocused(calls);
       const auto closed = std::find(calls.begin(), calls.end(), "controller.Close");
       ASSERT_NE(closed, calls.end());
       EXPECT_EQ(count_of({calls.begin(), closed}, "web_view.remove_"), 9u);
-      EXPECT_EQ(std::vector<std::string>(closed + 1, calls.end()), first);
+      EXPECT_EQ(std::vector<std::string>(closed + 1, calls.end()), unfocused(first));
       EXPECT_EQ(m_asked.size(), 0u);
       continue;
     }
@@ -992,7 +1000,8 @@ TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
   };
   auto shown = [&] {
     HWND notice = notice_bar_of(window);
-    return notice != nullptr && IsWindowVisible(notice);
+    // Its own style: the test's window itself is not shown.
+    return notice != nullptr && (GetWindowLongPtrW(notice, GWL_STYLE) & WS_VISIBLE) != 0;
   };
   web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
                             COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
