@@ -35,9 +35,10 @@ BrowserFeatures::BrowserFeatures(BrowserView& view, SitePermissionStore& permiss
                     m_prompts.request({SitePermissionKind::automatic_downloads, page_url, {}},
                                       std::make_unique<DownloadsResponder>(std::move(answered)));
                   }),
-      m_errors(view, logs.loads),
+      m_page(view),
+      m_errors(m_page, logs.loads),
       m_links(view, std::move(logs.links)),
-      m_hangs(view, std::move(logs.loads)) {
+      m_hangs(m_page, std::move(logs.loads)) {
   // A context made after the answers were kept knows them from the start.
   m_prompts.tell_engine_about_notifications();
 }

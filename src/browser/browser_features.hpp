@@ -14,6 +14,7 @@
 #include "browser/external_links.hpp"
 #include "browser/hung_pages.hpp"
 #include "browser/key_commands.hpp"
+#include "browser/page_view.hpp"
 #include "browser/permission_prompts.hpp"
 #include "browser/site_permission_store.hpp"
 
@@ -76,6 +77,7 @@ class BrowserFeatures {
   BrowserView& m_view;
   PermissionPrompts m_prompts;
   DownloadList m_downloads;
+  BrowserPageView m_page;  // what the crashed and hung pages drive
   ErrorPages m_errors;
   ExternalLinks m_links;
   HungPages m_hangs;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "browser/browser_view.hpp"
+#include "browser/page_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
 #include "browser/retry_schedule.hpp"
@@ -22,7 +23,7 @@ class ErrorPages {
   // process that ends again sooner gets it once the time is over.
   static constexpr std::chrono::seconds kCrashQuietTime{10};
 
-  ErrorPages(BrowserView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
+  ErrorPages(PageView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
   // The view may be gone: its timers go with it, and nothing of it is called.
   ~ErrorPages() = default;
   ErrorPages(const ErrorPages&) = delete;
@@ -42,7 +43,7 @@ class ErrorPages {
   void stop_timer();
   void show_crashed_page();
 
-  BrowserView& m_view;
+  PageView& m_view;
   LogSink m_log;
   RetrySchedule m_schedule;
   TimerId m_timer = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "browser/browser_view.hpp"
+#include "browser/page_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
 
@@ -21,7 +22,7 @@ class HungPages {
   // After Wait, how long the page has before it is asked about again.
   static constexpr std::chrono::seconds kWaitTime{15};
 
-  HungPages(BrowserView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
+  HungPages(PageView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
   // The view may be gone: its timers go with it, and nothing of it is called.
   ~HungPages() = default;
   HungPages(const HungPages&) = delete;
@@ -39,7 +40,7 @@ class HungPages {
   void answer(NoticeAnswer answer);
   void settle();
 
-  BrowserView& m_view;
+  PageView& m_view;
   LogSink m_log;
   bool m_hung = false;
   bool m_shown = false;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -104,7 +106,12 @@ class Webview2AdapterTest : public ::testing::Test {
 
   Result<WebEngine*> create(const config::WindowSettings& settings, AsTheProgram program = {}) {
     if (!m_host) {
-      m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
+      // The person's answer when the engine is to be started over once more.
+      auto ask = [this](HWND owner) {
+        m_asked.push_back(owner);
+        return m_start_again;
+      };
+      m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}, ask));
       m_host.emplace(*m_context, std::string(kKey), *m_backend, *m_folders);
     }
     auto window = create_window(m_context->config.windows.at(0), nullptr, [quit = program.quit_when_destroyed] {
@@ -155,6 +162,7 @@ class Webview2AdapterTest : public ::testing::Test {
                                "web_view.add_NewWindowRequested", "web_view.add_WebMessageReceived"});
     if (runtime.web_view >= 4) calls.push_back("web_view.add_FrameCreated");
     calls.push_back("controller.add_AcceleratorKeyPressed");
+    calls.push_back("web_view.add_ProcessFailed");
     calls.push_back("web_view.add_WebResourceRequested");
     for (std::size_t i = 0; i < m_runtime.scripts.size(); ++i) {
       calls.insert(calls.end(), {"web_view.AddScriptToExecuteOnDocumentCreated", "script completed"});
@@ -194,6 +202,8 @@ class Webview2AdapterTest : public ::testing::Test {
   std::unique_ptr<EngineBackend> m_backend;
   std::optional<WebContentHost> m_host;
   std::vector<HWND> m_windows;
+  std::vector<HWND> m_asked;  // the owners of the restart questions asked
+  bool m_start_again = false;
 };
 
 constexpr Runtime kNewest{"newest", 10, 4, 9, 22};
@@ -834,8 +844,232 @@ TEST_F(Webview2EventTest, ACloseRequestDestroysTheChildWindowAndReleasesTheView)
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "controller.Close");
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("web_view.remove_"); }),
-            8);
+            9);
   EXPECT_EQ(m_runtime.web_view, nullptr) << "the web view is released";
+}
+
+
+// Runs the thread's messages until `done` holds, for at most ten seconds; false if it never did.
+bool pump_until(const std::function<bool()>& done) {
+  const ULONGLONG end = GetTickCount64() + 10000;
+  MSG message{};
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  return true;
+}
+
+// Runs the thread's messages until a timer of the test's own, started now, has fired: what the
+// adapter put off to the loop (its own timers are due sooner) has run by then.
+bool pump_a_moment() {
+  static bool fired = false;
+  fired = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    fired = true;
+  });
+  return timer != 0 && pump_until([] { return fired; });
+}
+
+std::size_t count_of(const std::vector<std::string>& calls, std::string_view prefix) {
+  return static_cast<std::size_t>(
+      std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.starts_with(prefix); }));
+}
+
+HWND notice_bar_of(HWND window) { return FindWindowExW(child_of(window), nullptr, L"LindraNoticeBar", nullptr); }
+
+// The document request the engine makes for `url` as it loads it.
+std::shared_ptr<ResourceExchange> document_request(std::wstring url) {
+  auto exchange = std::make_shared<ResourceExchange>();
+  exchange->method = L"GET";
+  exchange->uri = std::move(url);
+  return exchange;
+}
+
+// What each kind of process failure has the program ask of the engine: the page's process ending
+// puts the crashed page up in its place, the page not answering is probed, the browser process
+// ending makes the engine anew through the same calls as the first time; the others need nothing.
+TEST_F(Webview2AdapterTest, EachProcessFailureKindAsksTheEngineForWhatItNeeds) {
+  using Calls = std::vector<std::string>;
+  const Calls crashed_page = {"web_view.AddWebResourceRequestedFilter https://lms.example/ 1",
+                              "web_view.Navigate https://lms.example/"};
+  const struct {
+    const char* name;
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+    COREWEBVIEW2_PROCESS_FAILED_REASON reason;
+    Calls calls;            // asked of the engine once the loop has run
+    const char* headline;   // of the page served in place of the address, if one is
+  } cases[] = {
+      {"page crashed", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, crashed_page, "Page Stopped"},
+      {"page out of memory", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY, crashed_page, "Page Ran Out of Memory"},
+      {"page not answering", COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE, {"web_view.ExecuteScript 0 (awaited)"}, nullptr},
+      {"browser process", COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, {}, nullptr},
+      {"a frame's process", COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, {}, nullptr},
+      {"utility", COREWEBVIEW2_PROCESS_FAILED_KIND_UTILITY_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, {}, nullptr},
+      {"sandbox helper", COREWEBVIEW2_PROCESS_FAILED_KIND_SANDBOX_HELPER_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, {}, nullptr},
+      {"GPU", COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED, {},
+       nullptr},
+      {"plug-in", COREWEBVIEW2_PROCESS_FAILED_KIND_PPAPI_PLUGIN_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, {}, nullptr},
+      {"unknown", COREWEBVIEW2_PROCESS_FAILED_KIND_UNKNOWN_PROCESS_EXITED,
+       COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    auto created = create(AsTheProgram{.shown = true});
+    ASSERT_TRUE(created) << created.error().message;
+    const auto first = without_bounds(m_runtime.calls);
+    const std::size_t mark = m_runtime.calls.size();
+    m_runtime.web_view->process_failed(c.kind, c.reason);
+    if (c.kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+      ASSERT_TRUE(pump_until([&] { return count_of(calls_since(mark), "web_view.Navigate ") == 1; }))
+          << "the engine is made anew and loads the LMS";
+      // The old engine's handlers go and its controller is closed, then the same calls as at the
+      // first creation follow, in the same order, with the host's values.
+      // The focus, which the first view took as it was made in the active window, goes into
+      // the new one once it is made.
+      auto calls = without_bounds(calls_since(mark));
+      EXPECT_EQ(calls.back(), "controller.MoveFocus 0");
+      auto unfocused = [](std::vector<std::string> list) {
+        std::erase(list, "controller.MoveFocus 0");
+        return list;
+      };
+      calls = unfocused(calls);
+      const auto closed = std::find(calls.begin(), calls.end(), "controller.Close");
+      ASSERT_NE(closed, calls.end());
+      EXPECT_EQ(count_of({calls.begin(), closed}, "web_view.remove_"), 9u);
+      EXPECT_EQ(std::vector<std::string>(closed + 1, calls.end()), unfocused(first));
+      EXPECT_EQ(m_asked.size(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(pump_a_moment());
+    EXPECT_EQ(calls_since(mark), c.calls);
+    if (c.headline == nullptr) continue;
+    // The engine's request for the address gets the crashed page, once; the filter goes with it.
+    auto exchange = document_request(L"https://lms.example/");
+    m_runtime.web_view->resource_requested(exchange);
+    EXPECT_EQ(exchange->status, 200);
+    EXPECT_NE(exchange->response_body.find(std::string("<h1>") + c.headline + "</h1>"), std::string::npos);
+    EXPECT_NE(exchange->response_body.find(">Reload</button>"), std::string::npos);
+    EXPECT_NE(exchange->response_body.find("<p class=\"address\">https://lms.example/</p>"), std::string::npos);
+    EXPECT_EQ(count_of(m_runtime.calls, "web_view.RemoveWebResourceRequestedFilter https://lms.example/ 1"), 1u);
+  }
+}
+
+// The crashed page is put up at most once in the quiet time: a page that crashes again at once
+// is not loaded over and over. The engine's own error page is no page of the site, so it does not
+// end the quiet time; a page of the site does.
+TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
+  auto crash = [&] {
+    web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                              COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+    return count_of(new_calls(), "web_view.Navigate https://lms.example/");
+  };
+  EXPECT_EQ(crash(), 1u);
+  web_view().content_loading(/*error_page=*/true);  // the engine's own page, before ours
+  web_view().content_loading();                     // ours
+  EXPECT_EQ(crash(), 1u) << "again at once: nothing more";
+  web_view().content_loading();  // a page of the site
+  web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
+                            COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
+  EXPECT_EQ(count_of(new_calls(), "web_view.Navigate https://lms.example/"), 2u)
+      << "a page of the site ends the quiet time: the next crash is shown at once";
+}
+
+// A page that stops answering gets the Wait/Reload notice above it (the page moves down for
+// it); Reload reloads and takes it away, and a page that answers again takes it away by itself.
+TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
+  HWND window = m_windows.back();
+  const int bar = MulDiv(36, static_cast<int>(GetDpiForWindow(child_of(window))), 96);
+  auto last_bounds = [&] {
+    const auto calls = new_calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+      if (it->starts_with("controller.put_Bounds ")) return *it;
+    }
+    return std::string();
+  };
+  auto shown = [&] {
+    HWND notice = notice_bar_of(window);
+    // Its own style: the test's window itself is not shown.
+    return notice != nullptr && (GetWindowLongPtrW(notice, GWL_STYLE) & WS_VISIBLE) != 0;
+  };
+  web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                            COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+  EXPECT_FALSE(shown()) << "not at once: the page may only be slow";
+  ASSERT_TRUE(pump_until(shown)) << "the notice appears";
+  EXPECT_TRUE(last_bounds().starts_with("controller.put_Bounds 0 " + std::to_string(bar) + " ")) << last_bounds();
+  HWND notice = notice_bar_of(window);
+  HWND wait = FindWindowExW(notice, nullptr, L"BUTTON", L"&Wait");
+  HWND reload = FindWindowExW(notice, nullptr, L"BUTTON", L"&Reload");
+  ASSERT_NE(wait, nullptr);
+  ASSERT_NE(reload, nullptr);
+  RECT wait_rect{}, reload_rect{};
+  GetWindowRect(wait, &wait_rect);
+  GetWindowRect(reload, &reload_rect);
+  EXPECT_GT(wait_rect.left, reload_rect.left) << "Wait at the right end, Reload before it";
+  EXPECT_NE(GetFocus(), wait);
+  EXPECT_NE(GetFocus(), reload);
+
+  SendMessageW(reload, BM_CLICK, 0, 0);
+  EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 1u);
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(last_bounds().starts_with("controller.put_Bounds 0 0 ")) << last_bounds();
+
+  // Stuck again; then the page's answer to the probe comes.
+  web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                            COREWEBVIEW2_PROCESS_FAILED_REASON_UNRESPONSIVE);
+  ASSERT_TRUE(pump_until(shown));
+  EXPECT_EQ(web_view().answer_scripts(), 1u);
+  EXPECT_FALSE(shown()) << "the page answers again";
+  EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 1u);
+}
+
+// The browser process ending is met by making the engine anew once; ending again soon after,
+// the person is asked, and the engine is not started over and over: Close closes the window,
+// Start Again starts it once more.
+TEST_F(Webview2EventTest, ABrowserProcessEndingAgainSoonAsksInsteadOfLooping) {
+  for (const bool start_again : {false, true}) {
+    SCOPED_TRACE(start_again ? "start again" : "close");
+    if (start_again) {
+      restart();
+      auto created = create(AsTheProgram{.shown = true});
+      ASSERT_TRUE(created);
+    }
+    m_asked.clear();
+    m_start_again = start_again;
+    HWND window = m_windows.back();
+    const std::size_t mark = m_runtime.calls.size();
+    auto environments = [&] { return count_of(calls_since(mark), "CreateCoreWebView2EnvironmentWithOptions "); };
+    auto navigations = [&] { return count_of(calls_since(mark), "web_view.Navigate https://lms.example/"); };
+    m_runtime.web_view->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_TRUE(pump_until([&] { return navigations() == 1; })) << "started over by itself";
+    m_runtime.web_view->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_TRUE(pump_until([&] { return !m_asked.empty(); })) << "asked";
+    EXPECT_EQ(m_asked, std::vector<HWND>{window});
+    if (!start_again) {
+      ASSERT_TRUE(pump_until([&] { return !IsWindow(window); })) << "the window closes";
+      EXPECT_EQ(environments(), 1u);
+      EXPECT_EQ(m_host->view_count(), 0u);
+      continue;
+    }
+    ASSERT_TRUE(pump_until([&] { return navigations() == 2; }));
+    EXPECT_EQ(environments(), 2u);
+    EXPECT_TRUE(IsWindow(window));
+    // The person's start over counts as one: ending once more asks again.
+    m_runtime.web_view->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    ASSERT_TRUE(pump_until([&] { return m_asked.size() == 2; }));
+    ASSERT_TRUE(pump_until([&] { return navigations() == 3; }));
+  }
 }
 
 }  // namespace

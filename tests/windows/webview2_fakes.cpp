@@ -315,7 +315,36 @@ class FakeAcceleratorKeyArgs final : public Fake<StubICoreWebView2AcceleratorKey
 
 class FakeContentLoadingArgs final : public Fake<StubICoreWebView2ContentLoadingEventArgs> {
  public:
-  explicit FakeContentLoadingArgs(FakeRuntime& runtime) : Fake(runtime, {&IID_ICoreWebView2ContentLoadingEventArgs}) {}
+  FakeContentLoadingArgs(FakeRuntime& runtime, bool error_page)
+      : Fake(runtime, {&IID_ICoreWebView2ContentLoadingEventArgs}), m_error_page(error_page) {}
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* error_page) override {
+    *error_page = m_error_page ? TRUE : FALSE;
+    return S_OK;
+  }
+
+ private:
+  bool m_error_page;
+};
+
+class FakeProcessFailedArgs final : public Fake<StubICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  FakeProcessFailedArgs(FakeRuntime& runtime, COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                        COREWEBVIEW2_PROCESS_FAILED_REASON reason)
+      : Fake(runtime, {&IID_ICoreWebView2ProcessFailedEventArgs, &IID_ICoreWebView2ProcessFailedEventArgs2}),
+        m_kind(kind),
+        m_reason(reason) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = m_kind;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override {
+    *reason = m_reason;
+    return S_OK;
+  }
+
+ private:
+  COREWEBVIEW2_PROCESS_FAILED_KIND m_kind;
+  COREWEBVIEW2_PROCESS_FAILED_REASON m_reason;
 };
 
 class FakeNavigationCompletedArgs final : public Fake<StubICoreWebView2NavigationCompletedEventArgs> {
@@ -602,7 +631,7 @@ FakeWebView::~FakeWebView() {
 }
 std::size_t FakeWebView::handler_count() const {
   return m_close.size() + m_loading.size() + m_completed.size() + m_starting.size() + m_new_window.size() +
-         m_messages.size() + m_frames.size() + m_resources.size();
+         m_messages.size() + m_frames.size() + m_resources.size() + m_failed.size();
 }
 HRESULT FakeWebView::get_Settings(ICoreWebView2Settings** settings) {
   if (const HRESULT result = m.step("web_view.get_Settings"); FAILED(result)) return result;
@@ -614,6 +643,10 @@ HRESULT FakeWebView::get_Source(LPWSTR* uri) {
   return S_OK;
 }
 HRESULT FakeWebView::Navigate(LPCWSTR uri) { return m.step("web_view.Navigate " + narrow(uri)); }
+HRESULT FakeWebView::Reload() { return m.step("web_view.Reload"); }
+HRESULT FakeWebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) {
+  return m.step("web_view.RemoveWebResourceRequestedFilter " + narrow(uri) + " " + std::to_string(context));
+}
 HRESULT FakeWebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
   if (const HRESULT result = m.step("web_view.AddScriptToExecuteOnDocumentCreated"); FAILED(result)) return result;
@@ -628,7 +661,17 @@ HRESULT FakeWebView::AddScriptToExecuteOnDocumentCreated(
   return S_OK;
 }
 HRESULT FakeWebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
-  return m.step("web_view.ExecuteScript " + narrow(script) + (handler == nullptr ? "" : " (awaited)"));
+  const HRESULT result = m.step("web_view.ExecuteScript " + narrow(script) + (handler == nullptr ? "" : " (awaited)"));
+  if (SUCCEEDED(result) && handler != nullptr) {
+    m_awaited.push_back(com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>::ref(handler));
+  }
+  return result;
+}
+std::size_t FakeWebView::answer_scripts() {
+  const auto self = com_ptr<FakeWebView>::ref(this);
+  const auto awaited = std::exchange(m_awaited, {});
+  for (const auto& handler : awaited) handler->Invoke(S_OK, L"0");
+  return awaited.size();
 }
 HRESULT FakeWebView::PostWebMessageAsString(LPCWSTR text) {
   return m.step("web_view.PostWebMessageAsString " + narrow(text));
@@ -661,6 +704,7 @@ LINDRA_FAKE_EVENT(NewWindowRequested, ICoreWebView2NewWindowRequestedEventHandle
 LINDRA_FAKE_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler, m_messages)
 LINDRA_FAKE_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler, m_frames)
 LINDRA_FAKE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler, m_resources)
+LINDRA_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler, m_failed)
 #undef LINDRA_FAKE_EVENT
 
 // Each event holds a reference to the web view while it runs, as the engine does.
@@ -668,10 +712,15 @@ void FakeWebView::close_requested() {
   const auto self = com_ptr<FakeWebView>::ref(this);
   m_close.fire(static_cast<ICoreWebView2*>(this), static_cast<IUnknown*>(nullptr));
 }
-void FakeWebView::content_loading() {
+void FakeWebView::content_loading(bool error_page) {
   const auto self = com_ptr<FakeWebView>::ref(this);
-  auto args = make<FakeContentLoadingArgs>(m);
+  auto args = make<FakeContentLoadingArgs>(m, error_page);
   m_loading.fire(static_cast<ICoreWebView2*>(this), args.get());
+}
+void FakeWebView::process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, COREWEBVIEW2_PROCESS_FAILED_REASON reason) {
+  const auto self = com_ptr<FakeWebView>::ref(this);
+  auto args = make<FakeProcessFailedArgs>(m, kind, reason);
+  m_failed.fire(static_cast<ICoreWebView2*>(this), static_cast<ICoreWebView2ProcessFailedEventArgs*>(args.get()));
 }
 void FakeWebView::navigation_completed() {
   const auto self = com_ptr<FakeWebView>::ref(this);

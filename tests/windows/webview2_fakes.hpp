@@ -226,6 +226,9 @@ class FakeWebView final : public Fake<StubICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override;
+  HRESULT STDMETHODCALLTYPE Reload() override;
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override;
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
@@ -247,11 +250,19 @@ class FakeWebView final : public Fake<StubICoreWebView2_22> {
   LINDRA_FAKE_EVENT(WebMessageReceived, ICoreWebView2WebMessageReceivedEventHandler)
   LINDRA_FAKE_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler)
   LINDRA_FAKE_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
+  LINDRA_FAKE_EVENT(ProcessFailed, ICoreWebView2ProcessFailedEventHandler)
 #undef LINDRA_FAKE_EVENT
 
   // What the engine raises; each returns what the adapter set on the event's arguments.
   void close_requested();
-  void content_loading();
+  // `error_page`: the engine's own error page commits.
+  void content_loading(bool error_page = false);
+  // A process of the engine failed, as the engine reports it (the reason where the runtime
+  // gives one).
+  void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
+                      COREWEBVIEW2_PROCESS_FAILED_REASON reason = COREWEBVIEW2_PROCESS_FAILED_REASON_UNEXPECTED);
+  // Runs the page's scripts whose result the adapter waits for (the page answers); how many.
+  std::size_t answer_scripts();
   void navigation_completed();
   bool navigation_starting(std::wstring_view uri);  // false: cancelled
   bool new_window_requested(std::wstring_view uri);  // true: handled
@@ -272,6 +283,8 @@ class FakeWebView final : public Fake<StubICoreWebView2_22> {
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> m_messages;
   HandlerList<ICoreWebView2FrameCreatedEventHandler> m_frames;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> m_resources;
+  HandlerList<ICoreWebView2ProcessFailedEventHandler> m_failed;
+  std::vector<com_ptr<ICoreWebView2ExecuteScriptCompletedHandler>> m_awaited;
 };
 
 // The controller puts a window of the engine's own (class kFakeEngineWindowClass) into the window

@@ -11,6 +11,7 @@
 #include "base/win32/wide.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/win32/drop_target.hpp"
+#include "shell/win32/message_font.hpp"
 #include "shell/win32/runtime_dialog.hpp"
 #include "shell/win32/ui_language.hpp"
 #include "url/origin_display.hpp"
@@ -181,13 +182,7 @@ class WindowedView final : public WebEngine {
   // The system's message font at the window's DPI, made when first wanted and again after a DPI
   // change; the view owns it.
   HFONT bar_font() {
-    if (m_font == nullptr) {
-      NONCLIENTMETRICSW metrics{};
-      metrics.cbSize = sizeof metrics;
-      if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(m_dpi))) {
-        m_font = CreateFontIndirectW(&metrics.lfMessageFont);
-      }
-    }
+    if (m_font == nullptr) m_font = make_message_font(m_dpi);
     return m_font != nullptr ? m_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }
 

@@ -5,6 +5,7 @@
 #include "base/win32/co_task_text.hpp"
 #include "base/win32/wide.hpp"
 #include "shell/win32/com_ptr.hpp"
+#include "shell/win32/restart_dialog.hpp"
 #include "shell/win32/webview2_environment.hpp"
 #include "webhost_scripts.hpp"
 
@@ -22,7 +23,7 @@ Fn export_of(HMODULE library, const char* name) {
 
 class WebView2Backend final : public EngineBackend {
  public:
-  explicit WebView2Backend(Webview2Entry entry) : m_entry(std::move(entry)) {}
+  WebView2Backend(Webview2Entry entry, AskRestart ask) : m_entry(std::move(entry)), m_ask(std::move(ask)) {}
 
   webhost::SchemeForm scheme_form() const override { return webhost::SchemeForm::localhost_subdomain; }
   std::string_view path_separator() const override { return "\\"; }
@@ -39,11 +40,13 @@ class WebView2Backend final : public EngineBackend {
       return fail("WebView2 error: " + base::win32::to_utf8(kWebView2LoaderDll) +
                   " has no CreateCoreWebView2EnvironmentWithOptions");
     }
-    return create_webview2_environment(m_entry.create_environment, options);
+    return create_webview2_environment(m_entry.create_environment, options,
+                                       m_ask ? m_ask : AskRestart(ask_restart_with_dialog));
   }
 
  private:
   Webview2Entry m_entry;
+  AskRestart m_ask;
 };
 
 }  // namespace
@@ -62,8 +65,8 @@ Webview2Entry load_webview2_entry() {
   return entry;
 }
 
-std::unique_ptr<EngineBackend> make_webview2_backend(Webview2Entry entry) {
-  return std::make_unique<WebView2Backend>(std::move(entry));
+std::unique_ptr<EngineBackend> make_webview2_backend(Webview2Entry entry, AskRestart ask) {
+  return std::make_unique<WebView2Backend>(std::move(entry), std::move(ask));
 }
 
 std::unique_ptr<EngineBackend> make_webview2_backend() { return make_webview2_backend(load_webview2_entry()); }

@@ -31,9 +31,15 @@ struct Webview2Entry {
 // Without the library, the entry point or a runtime the version is none.
 Webview2Entry load_webview2_entry();
 
+// Asks the person, in a dialog owned by `owner`, whether to start the engine over (true) or to
+// close the window (false), after the engine's browser process ended again soon after the
+// program started it over.
+using AskRestart = std::function<bool(HWND owner)>;
+
 // The WebView2 engine: environments per profile folder and views inside the child window they
-// are given (make_windowed_backend puts it into windows), over the loader's entry points.
-std::unique_ptr<EngineBackend> make_webview2_backend(Webview2Entry entry);
+// are given (make_windowed_backend puts it into windows), over the loader's entry points. `ask`
+// replaces the program's restart dialog (tests answer it themselves).
+std::unique_ptr<EngineBackend> make_webview2_backend(Webview2Entry entry, AskRestart ask = {});
 std::unique_ptr<EngineBackend> make_webview2_backend();
 
 }  // namespace lindra::shell::win32

@@ -1,5 +1,6 @@
 #include "shell/win32/webview2_environment.hpp"
 
+#include <memory>
 #include <string>
 
 #include "base/win32/wide.hpp"
@@ -40,12 +41,58 @@ Result<com_ptr<ICoreWebView2EnvironmentOptions>> environment_options(const Engin
   return options;
 }
 
-class Webview2Environment final : public EngineEnvironment {
+// Starts an engine environment and waits for it.
+Result<com_ptr<ICoreWebView2Environment>> start_environment(const CreateEnvironmentFunction& create,
+                                                            const EngineEnvironmentOptions& options) {
+  auto made_options = environment_options(options);
+  if (!made_options) return std::unexpected(made_options.error());
+  // An empty folder lets the engine choose its own.
+  const std::wstring profile = options.profile_folder ? options.profile_folder->wstring() : std::wstring();
+  using Completed = ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler;
+  return wait_for_creation<Completed, ICoreWebView2Environment>([&](Completed* completed) {
+    return create(nullptr, profile.c_str(), made_options->get(), completed);
+  });
+}
+
+class Webview2Environment final : public EngineEnvironment, public std::enable_shared_from_this<Webview2Environment> {
  public:
-  explicit Webview2Environment(com_ptr<ICoreWebView2Environment> environment) : m_environment(std::move(environment)) {}
+  Webview2Environment(com_ptr<ICoreWebView2Environment> environment, CreateEnvironmentFunction create,
+                      EngineEnvironmentOptions options, AskRestart ask)
+      : m_environment(std::move(environment)),
+        m_create(std::move(create)),
+        m_options(std::move(options)),
+        m_ask(std::move(ask)) {}
 
   Result<WebEngine*> create_view(NativeWindow window, const EngineControllerOptions& options) override {
     const auto hwnd = static_cast<HWND>(window);
+    auto controller = create_controller(hwnd, options);
+    if (!controller) return std::unexpected(controller.error());
+    // A view whose browser process ended asks for the engine anew, as it was made.
+    Webview2Restart restart = [self = weak_from_this(), options](HWND parent,
+                                                               const com_ptr<ICoreWebView2Environment>& ended) {
+      const auto environment = self.lock();
+      if (!environment) return Result<Webview2Engine>(fail("the engine's environment is gone"));
+      return environment->renew(parent, options, ended);
+    };
+    return make_webview2_view(m_environment, std::move(*controller), hwnd, std::move(restart), m_ask);
+  }
+
+ private:
+  // The environment whose browser process ended is made again, once for all of its views (the
+  // first view to ask makes it), then a controller in `parent`.
+  Result<Webview2Engine> renew(HWND parent, const EngineControllerOptions& options,
+                               const com_ptr<ICoreWebView2Environment>& ended) {
+    if (m_environment.get() == ended.get()) {
+      auto environment = start_environment(m_create, m_options);
+      if (!environment) return std::unexpected(environment.error());
+      m_environment = std::move(*environment);
+    }
+    auto controller = create_controller(parent, options);
+    if (!controller) return std::unexpected(controller.error());
+    return Webview2Engine{m_environment, std::move(*controller)};
+  }
+
+  Result<com_ptr<ICoreWebView2Controller>> create_controller(HWND hwnd, const EngineControllerOptions& options) {
     using Completed = ICoreWebView2CreateCoreWebView2ControllerCompletedHandler;
     Result<com_ptr<ICoreWebView2Controller>> controller;
     if (const auto environment10 = m_environment.query<ICoreWebView2Environment10>()) {
@@ -65,10 +112,9 @@ class Webview2Environment final : public EngineEnvironment {
       (*controller)->Close();
       return fail(std::string(kViewGoneError));
     }
-    return make_webview2_view(m_environment, std::move(*controller));
+    return controller;
   }
 
- private:
   static Result<com_ptr<ICoreWebView2ControllerOptions>> options_for(ICoreWebView2Environment10& environment,
                                                                      const EngineControllerOptions& wanted) {
     com_ptr<ICoreWebView2ControllerOptions> options;
@@ -92,22 +138,19 @@ class Webview2Environment final : public EngineEnvironment {
   }
 
   com_ptr<ICoreWebView2Environment> m_environment;
+  CreateEnvironmentFunction m_create;
+  EngineEnvironmentOptions m_options;
+  AskRestart m_ask;
 };
 
 }  // namespace
 
 Result<std::shared_ptr<EngineEnvironment>> create_webview2_environment(const CreateEnvironmentFunction& create,
-                                                                       const EngineEnvironmentOptions& options) {
-  auto made_options = environment_options(options);
-  if (!made_options) return std::unexpected(made_options.error());
-  // An empty folder lets the engine choose its own.
-  const std::wstring profile = options.profile_folder ? options.profile_folder->wstring() : std::wstring();
-  using Completed = ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler;
-  auto environment = wait_for_creation<Completed, ICoreWebView2Environment>([&](Completed* completed) {
-    return create(nullptr, profile.c_str(), made_options->get(), completed);
-  });
+                                                                       const EngineEnvironmentOptions& options,
+                                                                       AskRestart ask) {
+  auto environment = start_environment(create, options);
   if (!environment) return std::unexpected(environment.error());
-  return std::make_shared<Webview2Environment>(std::move(*environment));
+  return std::make_shared<Webview2Environment>(std::move(*environment), create, options, std::move(ask));
 }
 
 }  // namespace lindra::shell::win32

@@ -1,16 +1,26 @@
 #include "shell/win32/webview2_view.hpp"
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/win32/co_task_text.hpp"
+#include "browser/engine_restarts.hpp"
+#include "browser/error_pages.hpp"
+#include "browser/hung_pages.hpp"
+#include "browser/log.hpp"
+#include "browser/page_view.hpp"
 #include "base/win32/wide.hpp"
 #include "bridge/bridge.hpp"
 #include "shell/ui_thread.hpp"
 #include "shell/win32/com_callback.hpp"
+#include "shell/win32/notice_bar.hpp"
+#include "shell/win32/thread_timers.hpp"
 #include "shell/win32/webview2_resources.hpp"
 #include "shell/win32/webview2_wait.hpp"
 
@@ -31,14 +41,56 @@ std::string engine_text(Get get) {
   return SUCCEEDED(result) ? text.utf8() : std::string();
 }
 
-class Webview2View final : public WebEngine {
+// An address as the engine requests it: without its fragment.
+std::string_view without_fragment(std::string_view url) { return url.substr(0, url.find('#')); }
+
+// The view's part in what the engine's processes do: the page's process ending or not answering
+// is the portable page rules' business (ErrorPages, HungPages: the crashed page, the Wait/Reload
+// notice), drawn here; the browser process ending takes the whole engine with it, and the view
+// starts it over in place (EngineRestarts says when), so the host never sees a view without an
+// engine.
+class Webview2View final : public WebEngine, public browser::PageView {
  public:
   Webview2View(com_ptr<ICoreWebView2Environment> environment, com_ptr<ICoreWebView2Controller> controller,
-               com_ptr<ICoreWebView2> web_view)
-      : m_environment(std::move(environment)), m_controller(std::move(controller)), m_web_view(std::move(web_view)) {}
+               com_ptr<ICoreWebView2> web_view, HWND parent, Webview2Restart restart, AskRestart ask)
+      : m_environment(std::move(environment)),
+        m_controller(std::move(controller)),
+        m_web_view(std::move(web_view)),
+        m_parent(parent),
+        m_restart(std::move(restart)),
+        m_ask(std::move(ask)),
+        m_notices(parent),
+        m_errors(*this, browser::stderr_log("pages")),
+        m_hangs(*this, browser::stderr_log("pages")) {}
+
+  // What the host asked for while it made the view is kept: a view that starts its engine over
+  // asks the new one for the same, in the same order, so the host's one creation sequence holds
+  // for it too.
+  Result<void> take_file_drops() override {
+    m_drops_taken = true;
+    return drops_off();
+  }
+  Result<void> apply_settings(const EngineSettings& wanted) override {
+    m_settings = wanted;
+    return apply(wanted);
+  }
+  Result<void> add_document_script(std::string_view script) override {
+    m_scripts.emplace_back(script);
+    return add_script(script);
+  }
+  Result<void> add_scheme_filter(std::string_view scheme) override {
+    m_scheme_order.emplace_back(scheme);
+    return filter_scheme(scheme);
+  }
+  // The first navigation is the host's start address, loaded again by an engine started over.
+  Result<void> navigate(std::string_view url) override {
+    if (!m_start_url) m_start_url = std::string(url);
+    if (!m_web_view) return fail(std::string(kViewGoneError));
+    return checked(m_web_view->Navigate(base::win32::to_wide(url).c_str()));
+  }
 
   // Files dropped on the view are the host's: the window side registers its drop target.
-  Result<void> take_file_drops() override {
+  Result<void> drops_off() {
     if (const auto controller4 = m_controller.query<ICoreWebView2Controller4>()) {
       return checked(controller4->put_AllowExternalDrop(FALSE));
     }
@@ -47,7 +99,7 @@ class Webview2View final : public WebEngine {
 
   // Each newer settings interface is applied only where the runtime has it. Browser accelerator
   // keys are left alone: setting them at all would only ever turn them off.
-  Result<void> apply_settings(const EngineSettings& wanted) override {
+  Result<void> apply(const EngineSettings& wanted) {
     com_ptr<ICoreWebView2Settings> settings;
     if (auto ok = checked(m_web_view->get_Settings(settings.put())); !ok) return ok;
     const HRESULT base[] = {
@@ -89,7 +141,7 @@ class Webview2View final : public WebEngine {
     return subscribe();
   }
 
-  Result<void> add_document_script(std::string_view script) override {
+  Result<void> add_script(std::string_view script) {
     const std::wstring text = base::win32::to_wide(script);
     // The script's identifier is not kept: scripts stay for the life of the view.
     struct Outcome {
@@ -123,7 +175,7 @@ class Webview2View final : public WebEngine {
   // "http://<scheme>.localhost/" form, the only one the engine lets a host answer. The filter
   // covers requests from every frame and worker where the runtime can say so; the older filter
   // leaves out frames of another origin than the page's, whose requests would go to the network.
-  Result<void> add_scheme_filter(std::string_view scheme) override {
+  Result<void> filter_scheme(std::string_view scheme) {
     const std::wstring filter = L"http://" + base::win32::to_wide(scheme) + L".localhost/*";
     HRESULT added = E_NOINTERFACE;
     if (const auto web_view22 = m_web_view.query<ICoreWebView2_22>()) {
@@ -137,20 +189,18 @@ class Webview2View final : public WebEngine {
     return {};
   }
 
-  Result<void> navigate(std::string_view url) override {
-    return checked(m_web_view->Navigate(base::win32::to_wide(url).c_str()));
-  }
-
   void run_script(std::string_view script) override {
-    if (m_destroyed) return;
+    if (m_destroyed || !m_web_view) return;
     m_web_view->ExecuteScript(base::win32::to_wide(script).c_str(), nullptr);
   }
 
   void destroy() override {
     if (m_destroyed) return;
     m_destroyed = true;
+    m_timers.cancel_all();
+    m_notices.hide();
     unsubscribe();
-    m_controller->Close();
+    if (m_controller) m_controller->Close();
     m_web_view.reset();
     m_controller.reset();
     m_environment.reset();
@@ -160,16 +210,74 @@ class Webview2View final : public WebEngine {
     if (m_busy == 0) delete this;
   }
 
+  // A notice over the page takes the top of the view's area, the page the rest.
   void set_bounds(PixelRect client) override {
     if (m_destroyed) return;
-    m_controller->put_Bounds(RECT{client.x, client.y, client.x + client.width, client.y + client.height});
+    m_bounds = client;
+    const PixelRect page = m_notices.place(client);
+    if (m_controller) m_controller->put_Bounds(RECT{page.x, page.y, page.x + page.width, page.y + page.height});
   }
   void notify_parent_moved() override {
-    if (!m_destroyed) m_controller->NotifyParentWindowPositionChanged();
+    if (!m_destroyed && m_controller) m_controller->NotifyParentWindowPositionChanged();
   }
   void move_focus() override {
-    if (!m_destroyed) m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    if (!m_destroyed && m_controller) m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
+
+  // --- the page, as the portable page rules drive it
+
+  std::string page_url() const override { return m_web_view ? current_url() : std::string(); }
+
+  void reload() override {
+    if (!m_destroyed && m_web_view) m_web_view->Reload();
+  }
+
+  // The engine has no way to show a page in place of an address; the page is made the answer to
+  // the next request for that address instead (a filter of its own, taken away with the answer),
+  // so that it stands at the address's origin and its Reload loads the address itself again, as
+  // on Linux.
+  void show_error_page(const std::string& html, const std::string& url) override {
+    if (m_destroyed || !m_web_view) return;
+    drop_pending_page();
+    const std::string address(without_fragment(url));
+    const std::wstring filter = base::win32::to_wide(address);
+    if (FAILED(m_web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT))) {
+      return;
+    }
+    m_pending_page = PendingPage{html, address};
+    if (FAILED(m_web_view->Navigate(base::win32::to_wide(url).c_str()))) drop_pending_page();
+  }
+
+  // Asked only by failed loads, which the engine shows its own page for (it raises no
+  // load_failed here): there is no network to watch.
+  void watch_network() override {}
+
+  // One notice at a time: the hung page's is the only one this engine leaves to the program.
+  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
+                   std::function<void(browser::NoticeAnswer)> answered) override {
+    if (m_destroyed) return;
+    m_notice_slot = slot;
+    m_notices.show(notice, [this, answered = std::move(answered)](std::size_t button) {
+      relayout();
+      answered(button);
+    });
+    relayout();
+  }
+  void close_notice(browser::NoticeSlot slot) override {
+    if (!m_notices.shown() || m_notice_slot != slot) return;
+    m_notices.hide();
+    relayout();
+  }
+
+  // The engine has no call that ends a page's process. A Reload is the way out of an
+  // unresponsive page that its documentation gives (RENDER_PROCESS_UNRESPONSIVE), and it follows
+  // this call at once; a page that stays stuck is reported unresponsive again, and asked about.
+  void end_web_process() override {}
+
+  browser::TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
+    return m_timers.start(delay, std::move(fire));
+  }
+  void cancel_timer(browser::TimerId id) override { m_timers.cancel(id); }
 
  private:
   // A registered handler's removal, run when the view goes.
@@ -189,7 +297,168 @@ class Webview2View final : public WebEngine {
     }
   };
 
-  ~Webview2View() override = default;
+  ~Webview2View() override { *m_alive = false; }
+
+  struct PendingPage {
+    std::string html;
+    std::string address;  // as the engine requests it (no fragment), and as filtered
+  };
+
+  void relayout() {
+    if (m_bounds) set_bounds(*m_bounds);
+  }
+
+  void drop_pending_page() {
+    if (!m_pending_page) return;
+    const PendingPage page = *std::exchange(m_pending_page, std::nullopt);
+    if (m_web_view) {
+      m_web_view->RemoveWebResourceRequestedFilter(base::win32::to_wide(page.address).c_str(),
+                                                   COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT);
+    }
+  }
+
+  // The error page's own request: answered with the page, once.
+  bool answer_pending_page(const bridge::HttpRequest& http, SchemeResponder& responder) {
+    if (!m_pending_page || http.method != "GET" || without_fragment(http.url) != m_pending_page->address) return false;
+    const std::string html = m_pending_page->html;
+    drop_pending_page();
+    responder.respond({200, {{"Content-Type", "text/html; charset=utf-8"}}, {html.begin(), html.end()}});
+    return true;
+  }
+
+  // --- the engine's processes
+
+  void on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
+    COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+    if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return;
+    switch (kind) {
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED: {
+        // The engine has put its own error page up in a new process: the crashed page, with the
+        // portable rule's once-per-quiet-time, takes its place.
+        browser::WebProcessEnd end = browser::WebProcessEnd::crashed;
+        COREWEBVIEW2_PROCESS_FAILED_REASON reason{};
+        if (const auto args2 = com_ptr<ICoreWebView2ProcessFailedEventArgs>::ref(args).query<ICoreWebView2ProcessFailedEventArgs2>();
+            args2 && SUCCEEDED(args2->get_Reason(&reason)) && reason == COREWEBVIEW2_PROCESS_FAILED_REASON_OUT_OF_MEMORY) {
+          end = browser::WebProcessEnd::out_of_memory;
+        }
+        m_probing = false;
+        m_hangs.web_process_ended();
+        m_errors.web_process_ended(end, page_url());
+        return;
+      }
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        // Raised every few seconds while the page does not answer, and nothing when it answers
+        // again: a script run in the page is answered then, which tells.
+        m_hangs.responsiveness_changed(false);
+        probe_responsiveness();
+        return;
+      case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
+        // The controller is closed by the engine now, and the environment is gone with its
+        // browser process: nothing of either answers. The engine is started over from the
+        // message loop, outside the engine's own event.
+        m_probing = false;
+        m_hangs.web_process_ended();
+        m_pending_page.reset();
+        m_timers.start(std::chrono::milliseconds(0), [this] {
+          on_event([&] { browser_process_exited(); });
+        });
+        return;
+      default:
+        // A frame's own process (the top page stays, the frame shows the engine's error page,
+        // and F5 reloads), or a helper the engine starts again by itself (GPU, utility, sandbox
+        // helper, plug-in): the page goes on.
+        browser::stderr_log("pages")("an engine process ended (kind " + std::to_string(static_cast<int>(kind)) +
+                                     "); the engine carries on");
+        return;
+    }
+  }
+
+  void probe_responsiveness() {
+    if (m_probing || !m_web_view) return;
+    auto probe = make_callback<ICoreWebView2ExecuteScriptCompletedHandler>([alive = m_alive, this](HRESULT, LPCWSTR) {
+      if (!*alive) return S_OK;
+      return on_event([&] {
+        if (!std::exchange(m_probing, false)) return;
+        m_hangs.responsiveness_changed(true);
+      });
+    });
+    if (probe && SUCCEEDED(m_web_view->ExecuteScript(L"0", probe.get()))) m_probing = true;
+  }
+
+  void browser_process_exited() {
+    if (m_restarts.browser_process_ended() == browser::EngineRestarts::Decision::restart) {
+      browser::stderr_log("pages")("the engine ended; it is started over");
+      start_over();
+    } else {
+      ask_to_start_over();
+    }
+  }
+
+  // The person chooses: the engine once more, or the window closes (as its close box does).
+  void ask_to_start_over() {
+    const HWND owner = GetAncestor(m_parent, GA_ROOT);
+    const bool again = m_ask(owner);
+    if (m_destroyed) return;
+    if (!again) {
+      PostMessageW(owner, WM_CLOSE, 0, 0);
+      return;
+    }
+    m_restarts.restarted_on_request();
+    start_over();
+  }
+
+  // A new environment and controller in the same window, asked for what the host asked of the
+  // first, then the start address. A failure leaves the person the choice again.
+  void start_over() {
+    unsubscribe();
+    // Closed by the engine already; Close on a closed controller changes nothing.
+    if (m_controller) m_controller->Close();
+    m_web_view.reset();
+    m_controller.reset();
+    auto made = m_restart(m_parent, m_environment);
+    if (m_destroyed) {
+      if (made) made->controller->Close();
+      return;
+    }
+    Result<void> replayed = made ? adopt(std::move(*made)) : Result<void>(std::unexpected(made.error()));
+    if (m_destroyed) return;
+    if (!replayed) {
+      browser::stderr_log("pages")("the engine could not be started over: " + replayed.error().message);
+      ask_to_start_over();
+    }
+  }
+
+  Result<void> adopt(Webview2Engine engine) {
+    m_environment = std::move(engine.environment);
+    m_controller = std::move(engine.controller);
+    com_ptr<ICoreWebView2> web_view;
+    HRESULT got = m_controller->get_CoreWebView2(web_view.put());
+    if (SUCCEEDED(got) && !web_view) got = E_POINTER;
+    if (auto ok = checked(got); !ok) return ok;
+    m_web_view = std::move(web_view);
+    relayout();
+    if (m_drops_taken) {
+      if (auto ok = drops_off(); !ok) return ok;
+    }
+    if (m_settings) {
+      if (auto ok = apply(*m_settings); !ok) return ok;
+    }
+    if (m_subscribed) {
+      if (auto ok = subscribe(); !ok) return ok;
+    }
+    for (const auto& script : m_scripts) {
+      if (auto ok = add_script(script); !ok) return ok;
+    }
+    for (const auto& scheme : m_scheme_order) {
+      if (auto ok = filter_scheme(scheme); !ok) return ok;
+    }
+    if (m_start_url) {
+      if (auto ok = checked(m_web_view->Navigate(base::win32::to_wide(*m_start_url).c_str())); !ok) return ok;
+    }
+    // The keys go to the page again where the window is the user's.
+    if (GetActiveWindow() == GetAncestor(m_parent, GA_ROOT)) move_focus();
+    return {};
+  }
 
   // Runs one engine event's work on the host's side. The host may destroy the view from inside
   // (a close request does); the view then lives on until the event returns.
@@ -233,8 +502,13 @@ class Webview2View final : public WebEngine {
     if (!closing) return closing;
     auto loading = subscribe_to<ICoreWebView2ContentLoadingEventHandler>(
         &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
-        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
           return on_event([&] {
+            // The engine's own error page (a crashed page's, before ours) is no page of the site.
+            BOOL engine_error_page = FALSE;
+            if (args == nullptr || FAILED(args->get_IsErrorPage(&engine_error_page)) || !engine_error_page) {
+              m_errors.page_committed();
+            }
             if (m_events.load_started) m_events.load_started(current_url());
           });
         });
@@ -306,6 +580,12 @@ class Webview2View final : public WebEngine {
           return S_OK;
         });
     if (!keys) return keys;
+    auto failed = subscribe_to<ICoreWebView2ProcessFailedEventHandler>(
+        &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+        [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+          return on_event([&] { on_process_failed(args); });
+        });
+    if (!failed) return failed;
     return subscribe_to<ICoreWebView2WebResourceRequestedEventHandler>(
         &ICoreWebView2::add_WebResourceRequested, &ICoreWebView2::remove_WebResourceRequested,
         [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -401,6 +681,7 @@ class Webview2View final : public WebEngine {
     if (FAILED(args->get_Request(request.put())) || !request) return;
     auto http = read_web_resource_head(request.get());
     if (!http) return;
+    if (answer_pending_page(*http, *responder)) return;
     auto scheme = scheme_of_request_url(http->url);
     if (!scheme || !m_schemes.contains(*scheme) || !m_events.scheme_request) return;
     com_ptr<IStream> content;
@@ -420,6 +701,27 @@ class Webview2View final : public WebEngine {
   com_ptr<ICoreWebView2Environment> m_environment;
   com_ptr<ICoreWebView2Controller> m_controller;
   com_ptr<ICoreWebView2> m_web_view;
+  HWND m_parent;
+  Webview2Restart m_restart;
+  AskRestart m_ask;
+  // What the host asked for, for an engine started over.
+  bool m_drops_taken = false;
+  std::optional<EngineSettings> m_settings;
+  std::vector<std::string> m_scripts;
+  std::vector<std::string> m_scheme_order;
+  std::optional<std::string> m_start_url;
+  std::optional<PixelRect> m_bounds;
+  // The page rules and what they draw with; the rules go first, then their timers and notice.
+  NoticeBar m_notices;
+  browser::NoticeSlot m_notice_slot = browser::NoticeSlot::unresponsive;
+  ThreadTimers m_timers;
+  browser::ErrorPages m_errors;
+  browser::HungPages m_hangs;
+  browser::EngineRestarts m_restarts;
+  std::optional<PendingPage> m_pending_page;
+  bool m_probing = false;  // a script waits to tell that the page answers again
+  // False once the view is deleted: completions the engine may still run check it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
   EngineEvents m_events;
   bool m_subscribed = false;
   bool m_destroyed = false;
@@ -432,7 +734,8 @@ class Webview2View final : public WebEngine {
 }  // namespace
 
 Result<WebEngine*> make_webview2_view(com_ptr<ICoreWebView2Environment> environment,
-                                      com_ptr<ICoreWebView2Controller> controller) {
+                                      com_ptr<ICoreWebView2Controller> controller, HWND parent,
+                                      Webview2Restart restart, AskRestart ask) {
   com_ptr<ICoreWebView2> web_view;
   HRESULT got = controller->get_CoreWebView2(web_view.put());
   if (SUCCEEDED(got) && !web_view) got = E_POINTER;
@@ -440,7 +743,8 @@ Result<WebEngine*> make_webview2_view(com_ptr<ICoreWebView2Environment> environm
     controller->Close();
     return std::unexpected(webview2_error(got));
   }
-  return new Webview2View(std::move(environment), std::move(controller), std::move(web_view));
+  return new Webview2View(std::move(environment), std::move(controller), std::move(web_view), parent,
+                          std::move(restart), std::move(ask));
 }
 
 }  // namespace lindra::shell::win32
