@@ -1,6 +1,6 @@
 #include "browser/download_names.hpp"
 
-#include <algorithm>
+#include <optional>
 
 namespace lindra::browser {
 namespace {
@@ -29,18 +29,63 @@ std::string_view cut_utf8(std::string_view text, std::size_t bytes) {
   return text.substr(0, end);
 }
 
+// Characters a name shown in a file manager or a dialog must not carry: controls (C0, DEL, C1),
+// which terminals and dialogs act on, and the invisible format characters, which hide text or turn
+// its direction around so that "cod.exe" reads as "exe.doc".
+bool hidden_character(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// The UTF-8 sequence at the start of `text` and its code point; a byte that starts no valid
+// sequence is one of its own (a name of bytes is kept as it came).
+struct Sequence {
+  std::size_t length;
+  std::optional<char32_t> code_point;
+};
+Sequence next_sequence(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) return {1, lead};
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return {1, std::nullopt};
+  }
+  if (text.size() < length) return {1, std::nullopt};
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) return {1, std::nullopt};
+    value = (value << 6) | (byte & 0x3F);
+  }
+  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+  if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {1, std::nullopt};
+  return {length, value};
+}
+
 }  // namespace
 
 std::string download_file_name(std::string_view suggested) {
   const auto slash = suggested.find_last_of("/\\");
   if (slash != std::string_view::npos) suggested.remove_prefix(slash + 1);
   std::string name;
-  for (const char c : suggested) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) continue;
-    name += c;
+  while (!suggested.empty()) {
+    const Sequence sequence = next_sequence(suggested);
+    if (!sequence.code_point || !hidden_character(*sequence.code_point)) name += suggested.substr(0, sequence.length);
+    suggested.remove_prefix(sequence.length);
   }
-  if (std::all_of(name.begin(), name.end(), [](char c) { return c == '.' || c == ' '; })) return "download";
+  // A leading dot hides the file in the folder it lands in, and ".bashrc" or ".profile" there is
+  // read by the shell; leading spaces hide the dot.
+  name.erase(0, name.find_first_not_of(". "));
+  if (name.empty()) return "download";
   if (name.size() > kMaxNameBytes) {
     const std::string_view view(name);
     const std::size_t at = extension_at(view);

@@ -7,8 +7,10 @@
 namespace lindra::browser {
 
 // The file name a download is saved under, from the name the server or page suggests: only its
-// last path component (after "/" or "\"), without control characters; a name that is empty, "."
-// or ".." afterwards, or that only holds dots and spaces, becomes "download". Names longer than
+// last path component (after "/" or "\"), without control characters (C0, DEL, C1) and invisible
+// format characters (U+061C, U+200B-U+200F, U+202A-U+202E, U+2060-U+2069, U+FEFF), and without
+// leading dots and spaces, so that it is never hidden (".bashrc" is saved as "bashrc"); a name
+// that is empty afterwards becomes "download". Names longer than
 // a file system takes (255 bytes) are cut before the extension, at a UTF-8 boundary; a name up
 // to that length is kept whole.
 std::string download_file_name(std::string_view suggested);

@@ -27,7 +27,10 @@ constexpr std::array kRunnableExtensions = {
     // archives that are programs, and installer packages
     "jar", "apk", "xapk", "xpi", "crx", "msi", "msp", "mst", "msix", "msixbundle", "appx", "appxbundle",
     "appinstaller", "deb", "rpm", "snap", "flatpak", "flatpakref", "flatpakrepo", "appimage", "pkg", "mpkg", "dmg",
-    "app", "so", "ko", "elf"};
+    "app", "so", "ko", "elf",
+    // disk images: opening one mounts it, and the desktop then offers what it holds (its autorun,
+    // its programs) as a drive of its own
+    "iso", "img", "vhd", "vhdx"};
 
 // Content types (each with the types the desktop counts as kinds of it) whose program runs them.
 constexpr std::array kRunnableTypes = {
@@ -46,7 +49,8 @@ constexpr std::array kRunnableTypes = {
     "application/vnd.flatpak.ref", "application/vnd.flatpak.repo", "application/vnd.snap",
     "application/vnd.android.package-archive", "application/x-xpinstall", "application/x-chrome-extension",
     "application/vnd.ms-appx", "application/msix", "application/x-apple-diskimage",
-    "application/vnd.apple.installer+xml"};
+    "application/vnd.apple.installer+xml", "application/x-cd-image", "application/x-iso9660-image",
+    "application/x-raw-disk-image", "application/x-vhd-disk", "application/x-vhdx-disk"};
 
 // A Windows runtime on the desktop registers a type of this form for each extension it runs.
 constexpr std::string_view kWindowsRuntimeTypes = "application/x-wine-extension-";

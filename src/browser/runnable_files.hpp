@@ -13,7 +13,7 @@ using ContentTypeTest = std::function<bool(std::string_view type, std::string_vi
 
 // Whether opening the saved file `name` with the desktop's program for it may run code of the
 // page's choosing: programs, launchers, scripts, archives that are programs, installer packages,
-// shortcuts and files of Windows programs that the desktop hands to a Windows runtime. Decided by
+// shortcuts, disk images (opening one mounts it) and files of Windows programs that the desktop hands to a Windows runtime. Decided by
 // the name's extension and by every content type known for the file (the type the server sent,
 // the desktop's guess from the name and contents), so that neither a harmless name over a
 // program nor a harmless type over a launcher's name passes. Such a file is offered only in its

@@ -58,11 +58,22 @@ std::string_view drop_event(FileDrop::Kind kind) {
   return webhost::kDragLeaveEvent;
 }
 
-// Downloads go to the user's download folder, else the home folder.
+// Downloads go to the user's download folder. Where none is configured, it is missing, or it is the
+// home folder itself (what the desktop's own tool writes once the user has deleted Downloads), they
+// go to ~/Downloads, made if missing: a page's file never lands among the user's own, where a name
+// like "bashrc" sits beside what the shell reads.
 std::filesystem::path download_folder(const paths::FolderProvider& folders) {
-  if (auto folder = folders.user_folder(paths::UserFolder::download)) return *folder;
-  if (auto home = folders.user_folder(paths::UserFolder::home)) return *home;
-  return std::filesystem::current_path();
+  namespace fs = std::filesystem;
+  const auto home = folders.user_folder(paths::UserFolder::home);
+  std::error_code error;
+  if (auto folder = folders.user_folder(paths::UserFolder::download)) {
+    const bool is_home = home && fs::equivalent(*folder, *home, error);
+    if (!is_home && fs::is_directory(*folder, error)) return *folder;
+  }
+  if (!home) return fs::current_path(error);
+  const fs::path fallback = *home / "Downloads";
+  fs::create_directory(fallback, error);
+  return fallback;
 }
 
 }  // namespace

@@ -10,14 +10,12 @@ namespace lindra::url {
 
 // The registrable domain of a serialised host: the part a site's owner registered, under which
 // any name can be made ("example.com" of "lms.tarvolearn.com.example.com", "example.co.uk" of
-// "a.b.example.co.uk"). IP addresses, single labels and two-label names are whole. Without the
-// public suffix list, a country-code top-level domain counts one of a few common second-level
-// labels (co, com, ac, gov, ...) as part of its suffix; other private suffixes are not known,
-// which shows more of the host as registrable, never less than the owner controls.
+// "a.b.example.co.uk", "x.github.io" of "a.x.github.io"), by the Public Suffix List. IP
+// addresses, single labels and public suffixes themselves are whole.
 std::string_view registrable_domain(std::string_view host);
 
 // A serialised origin as a window draws it where it may be too long for its place: `head` may
-// be cut in its middle, `tail` never is. The tail is the registrable domain and the port
+// be cut, `tail` never is. The tail is the registrable domain and the port
 // ("example.com:8443"); the head the scheme and the subdomains before it
 // ("https://lms.tarvolearn.com.").
 // What a window names as the origin of its top page at `page_url`: the serialised origin of a
@@ -34,8 +32,10 @@ struct OriginParts {
 OriginParts origin_parts(std::string_view origin);
 
 // The text for a place that takes what `fits` accepts: `lead` ("Not secure · ") and the tail
-// whole, after as much of the head as fits, cut in its middle at an ellipsis. Where not even the
-// lead and the tail fit, they are returned as they are (the place then clips them).
+// whole, after the scheme, an ellipsis and as many whole labels of the subdomains next to the tail
+// as fit ("https://…login.attacker.example:8443"): a long host is cut from its start, so its
+// beginning never reads as the whole. Where the scheme does not fit either it goes too; where not
+// even the lead and the tail fit, they are returned as they are (the place then clips them).
 std::string fit_origin(std::string_view lead, const OriginParts& parts,
                        const std::function<bool(std::string_view text)>& fits);
 

@@ -491,6 +491,18 @@ class E2ETestCase(unittest.TestCase):
         cls.display.close()
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
+    @property
+    def download_folder(self):
+        """Where the program saves downloads when the user's folder settings name none."""
+        return os.path.join(self.home, "Downloads")
+
+    def downloaded(self):
+        """The names in the download folder, none before the program has made it."""
+        try:
+            return sorted(os.listdir(self.download_folder))
+        except FileNotFoundError:
+            return []
+
     def setUp(self):
         # What pages of an earlier test's programs reported is not this test's.
         while not self.server.reports.empty():

@@ -70,7 +70,7 @@ class DesktopHandoffTest(E2ETestCase):
         full = window.client_geometry()[3]
         self.report_height(lambda h: h == full)
         self.step("/notes")
-        saved = os.path.join(self.home, NAME)
+        saved = os.path.join(self.download_folder, NAME)
         wait_for(lambda: os.path.exists(saved), what="the download")
         with_bar = self.report_height(lambda h: h < full)
         with open(saved, "rb") as f:

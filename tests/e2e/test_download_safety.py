@@ -66,9 +66,7 @@ class DownloadSafetyTest(E2ETestCase):
     }
 
     def listing(self):
-        """The download folder (the home folder here), without the program's and the test's own."""
-        own = {".cache", ".config", ".local", ".test"}
-        return sorted(n for n in os.listdir(self.home) if n not in own and not n.startswith("stderr-"))
+        return self.downloaded()
 
     def start_page(self):
         program = self.start()
@@ -103,7 +101,7 @@ class DownloadSafetyTest(E2ETestCase):
         self.step("/longest")
         self.allow_page_downloads(program, window)
         wait_for(lambda: LONGEST_NAME in self.listing(), what="the 255-byte name")
-        with open(os.path.join(self.home, CJK_NAME), "rb") as f:
+        with open(os.path.join(self.download_folder, CJK_NAME), "rb") as f:
             self.assertEqual(f.read(), b"lecture notes")
         self.assertEqual(self.listing(), sorted([CJK_NAME, LONGEST_NAME]))
         self.assertNotIn("too long", program.stderr())
@@ -150,7 +148,7 @@ class DownloadSafetyTest(E2ETestCase):
         wait_for(lambda: "week 3 notes.txt" in self.listing(), what="the notes")
         self.key(window, "alt+o")
         wait_for(lambda: recorded_calls(openers["week 3 notes.txt"]), what="the notes' program")
-        self.assertEqual(recorded_calls(openers["week 3 notes.txt"]), [[os.path.join(self.home, "week 3 notes.txt")]])
+        self.assertEqual(recorded_calls(openers["week 3 notes.txt"]), [[os.path.join(self.download_folder, "week 3 notes.txt")]])
         self.assertEqual(recorded_calls(openers["course-tool.desktop"]), [])
         self.assertEqual(recorded_calls(openers["handout.pdf"]), [])
         program.end()

@@ -103,6 +103,7 @@ class DownloadTest(E2ETestCase):
         "/step": ("", "text/plain", {}),
         "/course-notes.bin": attachment("course-notes.bin", NOTES),
         "/sneaky.bin": attachment("../../.profile", b"not a profile"),
+        "/bashrc.bin": attachment(".bashrc", b"echo trapped"),
         "/lecture.bin": breaks_off,
     }
 
@@ -152,15 +153,32 @@ class DownloadTest(E2ETestCase):
         self.assertIsNone(program.process.poll())
         program.end()
 
-    def test_without_a_download_folder_files_go_to_the_home_folder(self):
-        self.downloads = self.home
+    def test_without_a_download_folder_files_go_to_downloads_made_in_the_home_folder(self):
+        self.downloads = os.path.join(self.home, "Downloads")
         program = self.start()
         self.assertEqual(self.server.next_report(), "ready")
         self.step("/course-notes.bin", 1)
-        wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
-        with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
+        wait_for(lambda: os.path.isdir(self.downloads) and "course-notes.bin" in self.listing(), what="the download")
+        with open(os.path.join(self.downloads, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
         self.assertEqual([n for n in self.listing() if n.endswith(".part")], [])
+        self.assertNotIn("course-notes.bin", os.listdir(self.home))
+        program.end()
+
+    def test_a_download_folder_that_is_the_home_folder_is_not_used_and_hidden_names_come_out_visible(self):
+        # What the desktop's own tool writes once the user has deleted Downloads.
+        os.makedirs(os.path.join(self.home, ".config"))
+        with open(os.path.join(self.home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/"\n')
+        self.downloads = os.path.join(self.home, "Downloads")
+        program = self.start()
+        self.assertEqual(self.server.next_report(), "ready")
+        self.step("/bashrc.bin", 1)
+        wait_for(lambda: os.path.isdir(self.downloads) and "bashrc" in self.listing(), what="the download")
+        with open(os.path.join(self.downloads, "bashrc"), "rb") as f:
+            self.assertEqual(f.read(), b"echo trapped")
+        self.assertFalse(os.path.exists(os.path.join(self.home, ".bashrc")))
+        self.assertFalse(os.path.exists(os.path.join(self.home, "bashrc")))
         program.end()
 
 
@@ -195,7 +213,7 @@ class DownloadBarTest(E2ETestCase):
     }
 
     def listing(self):
-        return sorted(os.listdir(self.home))
+        return self.downloaded()
 
     def click(self, window, x, y):
         run("xdotool", "mousemove", "--window", window.id, str(x), str(y), "click", "1", env=self.display.env)
@@ -228,7 +246,7 @@ class DownloadBarTest(E2ETestCase):
         self.allow_page_downloads(program, window)
         wait_for(lambda: "course-notes.bin" in self.listing(), what="the download")
         self.report_height(lambda h: h < full)
-        with open(os.path.join(self.home, "course-notes.bin"), "rb") as f:
+        with open(os.path.join(self.download_folder, "course-notes.bin"), "rb") as f:
             self.assertEqual(f.read(), NOTES)
         self.screenshot("download-bar-done.png", window)
 

@@ -137,10 +137,10 @@ class NotificationTest(E2ETestCase):
         # In front of the user: the bar says it, the desktop is not bothered. The page's second
         # download of its own asks first; the user lets the page download.
         self.step("get:/first.bin")
-        wait_for(lambda: os.path.exists(os.path.join(self.home, "first.bin")), what="the first download")
+        wait_for(lambda: os.path.exists(os.path.join(self.download_folder, "first.bin")), what="the first download")
         self.step("get:/first.bin")
         self.allow_page_downloads(program, window)
-        wait_for(lambda: os.path.exists(os.path.join(self.home, "first (1).bin")), what="the allowed download")
+        wait_for(lambda: os.path.exists(os.path.join(self.download_folder, "first (1).bin")), what="the allowed download")
 
         self.to_background()
         self.step("get:/second.bin")
@@ -149,7 +149,7 @@ class NotificationTest(E2ETestCase):
         self.assertEqual((told["summary"], told["body"], told["icon"]), ("Download complete", "second.bin",
                                                                           "folder-download"))
         self.assertIn("default", told["actions"][::2], "a click on the notification is an action")
-        self.assertTrue(os.path.exists(os.path.join(self.home, "second.bin")))
+        self.assertTrue(os.path.exists(os.path.join(self.download_folder, "second.bin")))
 
         clicked_at = self.click_and_expect_front(told, window)
         self.report_event("focus")

@@ -742,7 +742,7 @@ TEST_F(Webview2EventTest, NavigationsGoAheadAndNewWindowsAreHandled) {
 
 // A page of another origin gets the origin bar. A host made to pass for the LMS's, too long for
 // the bar, keeps its registrable domain and port in sight as the window narrows; the subdomains
-// give way in their middle.
+// give way from their start, so the host's beginning never shows.
 TEST_F(Webview2EventTest, TheOriginBarKeepsTheRegistrableDomainInSightOnANarrowWindow) {
   HWND window = m_windows.back();
   const std::string subdomains = "lms.tarvolearn.com." + std::string(170, 'a') + ".";
@@ -764,9 +764,7 @@ TEST_F(Webview2EventTest, TheOriginBarKeepsTheRegistrableDomainInSightOnANarrowW
     SCOPED_TRACE(width);
     SetWindowPos(window, nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     const std::string text = bar_text();
-    EXPECT_TRUE(text.starts_with("  Not secure \u00b7 http://lms.")) << text;
-    EXPECT_TRUE(text.ends_with(".attacker.example:8443")) << text;
-    EXPECT_NE(text.find("\u2026"), std::string::npos) << "cut in the middle: " << text;
+    EXPECT_EQ(text, "  Not secure \u00b7 http://\u2026attacker.example:8443") << "cut from the start";
     // It fits the bar.
     RECT area{};
     GetClientRect(bar, &area);

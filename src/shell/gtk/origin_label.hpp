@@ -6,8 +6,8 @@
 
 namespace lindra::shell::gtk {
 
-// An origin in a place that may be too narrow for it: the subdomains give way in their middle
-// ("https://lms.tarvo…attacker."), the registrable domain and the port never do, so a long host
+// An origin in a place that may be too narrow for it: the subdomains give way from their start
+// ("https://…login.attacker.example"), the registrable domain and the port never do, so a long host
 // cannot push the part that says whose page it is out of view. Two labels in a box.
 GtkWidget* make_origin_label();
 void set_origin_label(GtkWidget* origin_label, std::string_view origin);

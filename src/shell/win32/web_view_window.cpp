@@ -92,7 +92,7 @@ class WindowedView final : public WebEngine {
 
   // A STATIC control at the top of the child names the page's origin, in the error colour when
   // the connection is not secure (WM_CTLCOLORSTATIC below). Where the origin is too long for the
-  // bar, its subdomains give way in their middle, never its registrable domain or port: a host
+  // bar, its subdomains give way from their start, never its registrable domain or port: a host
   // such as "lms.tarvolearn.com.<many letters>.attacker.example" must not show as the LMS's.
   void show_origin_notice(const std::optional<webhost::OriginNotice>& notice) override {
     m_bar_visible = notice.has_value();

@@ -21,7 +21,24 @@ TEST(DownloadFileName, KeepsOnlyAPlainFileName) {
       {" . ", "download"},
       {"a\nb\tc\x7f.txt", "abc.txt"},
       {"Übung 3 – Lösung.pdf", "Übung 3 – Lösung.pdf"},
-      {".bashrc", ".bashrc"},
+      // Hidden names come out visible.
+      {".bashrc", "bashrc"},
+      {"...profile", "profile"},
+      {" .ssh", "ssh"},
+      {"notes.pdf.", "notes.pdf."},
+      // C1 controls and the invisible format characters go, whatever the engine left.
+      {"a\u0085b\u009B.txt", "ab.txt"},
+      {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+      {"x\u061C\u200By\u200C\u200D\u200E\u200Fz.txt", "xyz.txt"},
+      {"\u202A\u202B\u202C\u202Dname\u2060\u2066\u2067\u2068\u2069\uFEFF.txt", "name.txt"},
+      {"\u200B.bashrc", "bashrc"},
+      {"\u2061x", "x"},
+      // Characters beside those ranges stay: they are visible.
+      {"\u061B\u200A\u2010\u2070.txt", "\u061B\u200A\u2010\u2070.txt"},
+      // Bytes that are not UTF-8 are kept as they came; only whole sequences are judged.
+      {"a\xE2\x80.txt", "a\xE2\x80.txt"},
+      {"\xC2\x85", "download"},
+      {"\xC0\x85x", "\xC0\x85x"},
   };
   for (const auto& c : cases) EXPECT_EQ(download_file_name(c.suggested), c.expected) << c.suggested;
 }

@@ -34,6 +34,13 @@ TEST(MayRun, ByNameAndByEveryTypeKnownForTheFile) {
       {"slides", {"application/x-msdownload; charset=binary"}, true},
       {"Slides", {"Application/X-MSDownload"}, true},
       {"thing", {"application/x-wine-extension-vbs"}, true},
+      // Disk images: opening one mounts it.
+      {"course-vm.iso", {}, true},
+      {"usb.IMG", {}, true},
+      {"lab.vhd", {}, true},
+      {"lab.vhdx", {}, true},
+      {"image", {"application/x-cd-image"}, true},
+      {"image", {"application/x-raw-disk-image"}, true},
       {"notes.pdf", {"application/pdf", "application/pdf"}, false},
       {"week 3 notes.txt", {"text/plain"}, false},
       {"server.log", {"text/x-log"}, false},

@@ -24,6 +24,16 @@ TEST(RegistrableDomain, IsWhatTheOwnerRegistered) {
       {"127.0.0.1", "127.0.0.1"},
       {"[::1]", "[::1]"},
       {"lms.example.com.", "example.com."},
+      // By the Public Suffix List, its private part and its wildcards and exceptions too.
+      {"a.x.github.io", "x.github.io"},
+      {"x.github.io", "x.github.io"},
+      {"github.io", "github.io"},  // a public suffix itself: whole
+      {"a.b.co.uk", "b.co.uk"},
+      {"b.ck", "b.ck"},
+      {"a.b.ck", "a.b.ck"},      // *.ck
+      {"a.www.ck", "www.ck"},    // !www.ck
+      {"a.b.c.xn--55qx5d.cn", "c.xn--55qx5d.cn"},  // a rule beyond ASCII, as the host holds it
+      {"a.b.example", "b.example"},  // no rule: the last label is the suffix
   };
   for (const auto& c : cases) EXPECT_EQ(registrable_domain(c.host), c.registrable) << c.host;
 }
@@ -60,8 +70,9 @@ std::size_t characters(std::string_view text) {
   return count;
 }
 
-TEST(FitOrigin, CutsTheSubdomainsInTheMiddleAndNeverTheDomainOrThePort) {
+TEST(FitOrigin, CutsTheHostFromItsStartAndNeverTheDomainOrThePort) {
   const std::string attacker = "https://lms.tarvolearn.com." + std::string(170, 'a') + ".attacker.example:8443";
+  const std::string labels = "https://lms.tarvolearn.com.evil.login.attacker.example:8443";
   const struct {
     std::string lead;
     std::string origin;
@@ -69,11 +80,16 @@ TEST(FitOrigin, CutsTheSubdomainsInTheMiddleAndNeverTheDomainOrThePort) {
     std::string shown;
   } cases[] = {
       {"", "https://sso.example.org", 40, "https://sso.example.org"},  // fits: as it is
-      {"", attacker, 50, "https://lms.ta\u2026aaaaaaaaaaaaa.attacker.example:8443"},
-      {"Not secure \u00b7 ", attacker, 60, "Not secure \u00b7 https://lms.t\u2026aaaaaaaaaaa.attacker.example:8443"},
-      {"", attacker, 24, "h\u2026.attacker.example:8443"},
-      {"", attacker, 22, "\u2026attacker.example:8443"},  // only the ellipsis is left of the head
+      {"", labels, 40, "https://\u2026login.attacker.example:8443"},
+      {"", labels, 41, "https://\u2026evil.login.attacker.example:8443"},
+      {"Not secure \u00b7 ", labels, 60, "Not secure \u00b7 https://\u2026com.evil.login.attacker.example:8443"},
+      // A label too long for the place goes whole; the head's start never shows.
+      {"", attacker, 50, "https://\u2026attacker.example:8443"},
+      {"", attacker, 29, "\u2026attacker.example:8443"},  // the scheme goes before the tail would
       {"", attacker, 10, "attacker.example:8443"},  // not even the tail: the place clips it
+      // Nothing but the scheme before the tail: no ellipsis stands for nothing.
+      {"", "https://[2001:db8::1]:8443", 20, "[2001:db8::1]:8443"},
+      {"", "http://192.168.100.200:8080", 20, "192.168.100.200:8080"},
       {"", "unknown source", 5, "unknown source"},
   };
   for (const auto& c : cases) {
@@ -81,9 +97,7 @@ TEST(FitOrigin, CutsTheSubdomainsInTheMiddleAndNeverTheDomainOrThePort) {
       return characters(text) <= c.width;
     });
     EXPECT_EQ(shown, c.shown) << c.origin << " in " << c.width;
-    if (shown.find("\u2026") != std::string::npos) {
-      EXPECT_EQ(characters(shown), c.width) << "as much as fits";
-    }
+    EXPECT_EQ(shown.find("lms."), std::string::npos) << "the host's start never shows when cut: " << shown;
   }
 }
 
