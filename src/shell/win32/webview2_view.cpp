@@ -629,7 +629,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
     if (FAILED(args->get_Frame(frame.put())) || !frame) return;
     const auto frame2 = frame.query<ICoreWebView2Frame2>();
     if (!frame2) return;  // its page can post nothing to the host
-    FrameEntry entry{frame2};
+    FrameEntry entry{frame2, {}, {}, {}, {}};
     ICoreWebView2Frame2* const key = frame2.get();
     auto on_message = make_callback<ICoreWebView2FrameWebMessageReceivedEventHandler>(
         [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) {

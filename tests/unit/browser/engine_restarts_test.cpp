@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"person_restarts",
              {{0, false, Decision::restart}, {30, true, Decision::ask}, {70, false, Decision::ask},
               {91, false, Decision::restart}}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace lindra::browser
