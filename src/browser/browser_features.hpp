@@ -15,6 +15,7 @@
 #include "browser/hung_pages.hpp"
 #include "browser/key_commands.hpp"
 #include "browser/permission_prompts.hpp"
+#include "browser/questions.hpp"
 #include "browser/site_permission_store.hpp"
 
 namespace lindra::browser {
@@ -30,6 +31,7 @@ struct BrowserLogs {
   LogSink downloads = stderr_log("downloads");
   LogSink loads = stderr_log("pages");
   LogSink links = stderr_log("links");
+  LogSink questions = stderr_log("questions");
 };
 
 class BrowserFeatures {
@@ -55,6 +57,8 @@ class BrowserFeatures {
   bool key_pressed(KeyChord chord, KeyStage stage, KeyState state);
   bool button_pressed(unsigned button);
   void full_screen_changed(bool entered);
+  // The window came back to the front: the questions above the page hold their answers again.
+  void window_activated();
   // The engine asks for a password itself; a client certificate it leaves unanswered, so the
   // program asks for the certificate's file (or the card's PIN).
   SignInDialog sign_in_requested(SignIn kind) const;
@@ -74,6 +78,7 @@ class BrowserFeatures {
   void hide_full_screen_notice();
 
   BrowserView& m_view;
+  Questions m_questions;  // before the features that ask, which use it as they go
   PermissionPrompts m_prompts;
   DownloadList m_downloads;
   ErrorPages m_errors;

@@ -158,6 +158,8 @@ struct EngineEvents {
   std::function<bool(browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state)> key_pressed;
   std::function<bool(unsigned button)> button_pressed;
   std::function<void(bool entered)> full_screen_changed;
+  // The window that holds the view came to the front (the user comes back to it).
+  std::function<void()> window_activated;
   // A site asks the user to sign in: which dialog asks.
   std::function<browser::SignInDialog(browser::SignIn kind)> sign_in_requested;
   // Entries to add at the end of the page's context menu.
