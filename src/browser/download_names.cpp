@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "url/utf8.hpp"
+
 namespace lindra::browser {
 namespace {
 
@@ -45,30 +47,10 @@ struct Sequence {
 };
 Sequence next_sequence(std::string_view text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 0;
-  char32_t value = 0;
-  if (lead < 0x80) return {1, lead};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return {1, std::nullopt};
-  }
-  if (text.size() < length) return {1, std::nullopt};
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return {1, std::nullopt};
-    value = (value << 6) | (byte & 0x3F);
-  }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {1, std::nullopt};
-  return {length, value};
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (length > text.size() || !url::is_valid_utf8(text.substr(0, length))) return {1, std::nullopt};
+  std::size_t at = 0;
+  return {length, url::next_code_point(text, at)};
 }
 
 }  // namespace
