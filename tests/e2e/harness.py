@@ -159,33 +159,61 @@ class Display:
         self.env.pop("WAYLAND_DISPLAY", None)
         # What the window manager says is kept, so that a start that fails says why.
         self.wm_log = tempfile.TemporaryFile()
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=self.wm_log, stderr=subprocess.STDOUT)
+        self.wm = None
         try:
-            wait_for(self._window_manager_ready, what="the window manager")
+            # Xvfb names its display once it listens, yet a client was once refused right after
+            # (another test's server on the same number was ending beside it): the window manager
+            # starts once a client has been let in, and starts again if it still could not connect.
+            wait_for(self._server_answers, what=f"Xvfb {self.name} to let a client in")
+            for attempt in range(3):
+                self.wm_log.seek(0)
+                self.wm_log.truncate()
+                self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                           stdout=self.wm_log, stderr=subprocess.STDOUT)
+                if wait_for(self._window_manager_ready, what="the window manager") == "again":
+                    continue
+                break
+            else:
+                raise AssertionError(f"the window manager could not connect three times: {self._state()}")
         except AssertionError as error:
+            state = self._state()
             self.close()  # no X server is left behind by a class that never started
-            raise AssertionError(f"{error}; {self._state()}") from None
+            raise AssertionError(f"{error}; {state}") from None
         except BaseException:
             self.close()
             raise
 
+    def _server_answers(self):
+        if self.xvfb.poll() is not None:
+            raise AssertionError(f"Xvfb {self.name} ended with {self.xvfb.returncode}")
+        return subprocess.run(["xprop", "-root", "-len", "0"], env=self.env, capture_output=True).returncode == 0
+
     def _window_manager_ready(self):
-        if self.wm.poll() is not None or self.xvfb.poll() is not None:
+        if self.xvfb.poll() is not None:
+            raise AssertionError(f"Xvfb {self.name} ended with {self.xvfb.returncode}")
+        if self.wm.poll() is not None:
+            if b"Failed to open the display" in self._wm_said():
+                return "again"
             raise AssertionError(f"the window manager did not start: {self._state()}")
         return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", env=self.env, check=False)
+
+    def _wm_said(self):
+        self.wm_log.seek(0)
+        return self.wm_log.read()[-2000:]
 
     def _state(self):
         said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
                               text=True)
-        self.wm_log.seek(0)
-        wm_said = self.wm_log.read()[-2000:].decode(errors="replace").strip()
+        wm = ("not started" if self.wm is None else
+              "running" if self.wm.poll() is None else f"ended with {self.wm.returncode}")
+        wm_said = self._wm_said().decode(errors="replace").strip()
         return (f"Xvfb {self.name} {'running' if self.xvfb.poll() is None else f'ended with {self.xvfb.returncode}'}, "
-                f"openbox {'running' if self.wm.poll() is None else f'ended with {self.wm.returncode}'} "
-                f"and said {wm_said!r}; xprop said {(said.stdout + said.stderr).strip()!r}")
+                f"openbox {wm} and said {wm_said!r}; xprop said {(said.stdout + said.stderr).strip()!r}")
 
     def close(self):
         for process in (self.wm, self.xvfb):
+            if process is None:
+                continue
             process.terminate()
             try:
                 process.wait(5)

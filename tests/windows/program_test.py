@@ -7,7 +7,6 @@ Where the main window lies is read inside a Wine desktop of a chosen size and sc
 runs beside the program while its dialog is open."""
 import os
 import pathlib
-import shutil
 import subprocess
 import time
 import unittest
@@ -37,8 +36,19 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.window_manager = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        # Windows get focus as on a desktop only once the window manager has taken the screen.
+        deadline = time.monotonic() + 30
+        while not self._window_manager_ready():
+            if time.monotonic() > deadline or self.window_manager.poll() is not None:
+                self.__exit__()
+                raise AssertionError(f"openbox did not take display {self.name} within 30 s")
+            time.sleep(0.1)
         return self
+
+    def _window_manager_ready(self):
+        said = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True,
+                              text=True)
+        return "_NET_SUPPORTING_WM_CHECK(WINDOW)" in said.stdout
 
     def __exit__(self, *exc):
         for process in (self.window_manager, self.xvfb):
