@@ -56,23 +56,24 @@ void ExternalLinks::requested(const ExternalLinkRequest& request) {
   }
   close();
   m_asking = true;
-  const std::uint64_t notice = ++m_notice;
-  Notice question;
-  question.kind = Notice::Kind::question;
+  Question question;
   question.text = asking_site(request.page_url) + " wants to open “" + *program + "” for a “" + *scheme + ":” link.";
-  question.buttons = {"_Open", "_Cancel"};
-  question.default_button = 0;
-  m_view.show_notice(NoticeSlot::external_link, question, [this, notice, url = request.url](NoticeAnswer answered) {
-    if (notice == m_notice) answer(url, answered);
-  });
+  question.buttons = {{"_Open", false}, {"_Cancel", true}};
+  question.takes_focus = true;
+  m_questions.ask(QuestionSlot::external_link, std::move(question),
+                  [this, url = request.url](QuestionAnswer answered) { answer(url, answered); });
 }
 
-void ExternalLinks::answer(const std::string& url, NoticeAnswer answer) {
+void ExternalLinks::answer(const std::string& url, QuestionAnswer answer) {
   m_asking = false;
-  ++m_notice;
-  if (answer != 0) return;  // Cancel, the close button or Escape
+  const std::string scheme = external_scheme(url).value_or("?");
+  if (answer != 0) {  // Cancel, the close button or Escape
+    m_log("refused: a " + scheme + ": link");
+    return;
+  }
+  m_log("handed to the desktop: a " + scheme + ": link");
   if (auto opened = m_view.open_address(url); !opened) {
-    m_log("the desktop did not open a " + external_scheme(url).value_or("?") + ": link: " + opened.error().message);
+    m_log("the desktop did not open a " + scheme + ": link: " + opened.error().message);
     tell("The link could not be opened: " + opened.error().message);
   }
 }
@@ -81,16 +82,14 @@ void ExternalLinks::answer(const std::string& url, NoticeAnswer answer) {
 void ExternalLinks::tell(std::string text) {
   close();
   m_telling = true;
-  const std::uint64_t notice = ++m_notice;
-  m_view.show_notice(NoticeSlot::external_link, Notice{Notice::Kind::info, std::move(text), {}, std::nullopt},
-                     [this, notice](NoticeAnswer) {
-                       if (notice != m_notice) return;
-                       m_telling = false;
-                       if (m_timer != 0) m_view.cancel_timer(std::exchange(m_timer, 0));
-                     });
-  m_timer = m_view.start_timer(kNoProgramNoticeTime, [this, notice] {
+  m_questions.ask(QuestionSlot::external_link, Question{QuestionBar::Kind::info, {}, std::move(text), {}, false},
+                  [this](QuestionAnswer) {
+                    m_telling = false;
+                    if (m_timer != 0) m_view.cancel_timer(std::exchange(m_timer, 0));
+                  });
+  m_timer = m_view.start_timer(kNoProgramNoticeTime, [this] {
     m_timer = 0;
-    if (notice == m_notice) close();
+    close();
   });
 }
 
@@ -104,8 +103,7 @@ void ExternalLinks::close() {
   if (!m_asking && !m_telling) return;
   m_asking = false;
   m_telling = false;
-  ++m_notice;
-  m_view.close_notice(NoticeSlot::external_link);
+  m_questions.close(QuestionSlot::external_link);
 }
 
 }  // namespace lindra::browser

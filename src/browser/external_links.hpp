@@ -8,6 +8,7 @@
 #include "browser/browser_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
+#include "browser/questions.hpp"
 
 namespace lindra::browser {
 
@@ -18,13 +19,15 @@ std::optional<std::string> external_scheme(std::string_view url);
 
 // Links the engine cannot show ("mailto:", "msteams:", "tel:"): the page stays where it is and
 // the user is asked, in the window, whether the desktop's program for that scheme may open it.
-// One question at a time: what a page asks while it is open is dropped.
+// One question at a time: what a page asks while it is open is dropped. Open is guarded and never
+// holds the focus; Cancel does, so that Enter and Escape refuse.
 class ExternalLinks {
  public:
   // How long the notice that no program takes the link stays up.
   static constexpr std::chrono::seconds kNoProgramNoticeTime{10};
 
-  ExternalLinks(BrowserView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
+  ExternalLinks(BrowserView& view, Questions& questions, LogSink log)
+      : m_view(view), m_questions(questions), m_log(std::move(log)) {}
   // The view may be gone: its timers go with it, and nothing of it is called.
   ~ExternalLinks() = default;
   ExternalLinks(const ExternalLinks&) = delete;
@@ -37,16 +40,15 @@ class ExternalLinks {
   bool asking() const { return m_asking; }
 
  private:
-  void answer(const std::string& url, NoticeAnswer answer);
+  void answer(const std::string& url, QuestionAnswer answer);
   void tell(std::string text);
   void close();
 
   BrowserView& m_view;
+  Questions& m_questions;
   LogSink m_log;
   bool m_asking = false;
   bool m_telling = false;
-  // Bumped with every notice: an answer that reaches a notice already replaced is dropped.
-  std::uint64_t m_notice = 0;
   TimerId m_timer = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "browser/browser_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
+#include "browser/questions.hpp"
 #include "browser/site_permission_store.hpp"
 
 namespace lindra::browser {
@@ -19,7 +20,7 @@ namespace lindra::browser {
 // first asked. The answers live in the store of the view's profile, shared by its views.
 class PermissionPrompts {
  public:
-  PermissionPrompts(BrowserView& view, SitePermissionStore& store, LogSink log);
+  PermissionPrompts(BrowserView& view, Questions& questions, SitePermissionStore& store, LogSink log);
   // Whatever is still waiting is refused. The view may be gone: nothing of it is called.
   ~PermissionPrompts();
   PermissionPrompts(const PermissionPrompts&) = delete;
@@ -53,17 +54,16 @@ class PermissionPrompts {
   };
 
   void show_next();
-  void answer(PromptChoice choice);
+  void answer(QuestionAnswer answer);
   void refuse_all();
   void remember(const std::string& origin, SitePermissionKind kind, SitePermissionAnswer answer);
 
   BrowserView& m_view;
+  Questions& m_questions;
   SitePermissionStore& m_store;
   LogSink m_log;
   std::deque<Pending> m_queue;  // the front one is on the screen while m_showing
   bool m_showing = false;
-  // Bumped with every prompt: an answer that reaches a prompt already replaced is dropped.
-  std::uint64_t m_prompt = 0;
 };
 
 }  // namespace lindra::browser

@@ -321,6 +321,10 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     features.full_screen_changed(entered);
   };
+  events.window_activated = [&features] {
+    assert_ui_thread();
+    features.window_activated();
+  };
   events.sign_in_requested = [&features](browser::SignIn kind) {
     assert_ui_thread();
     return features.sign_in_requested(kind);

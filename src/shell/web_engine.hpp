@@ -158,6 +158,8 @@ struct EngineEvents {
   std::function<bool(browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state)> key_pressed;
   std::function<bool(unsigned button)> button_pressed;
   std::function<void(bool entered)> full_screen_changed;
+  // The window that holds the view came to the front (the user comes back to it).
+  std::function<void()> window_activated;
   // A site asks the user to sign in: which dialog asks.
   std::function<browser::SignInDialog(browser::SignIn kind)> sign_in_requested;
   // Entries to add at the end of the page's context menu.
@@ -203,6 +205,9 @@ class WebEngine {
   virtual void set_bounds(PixelRect client) = 0;
   virtual void notify_parent_moved() = 0;
   virtual void move_focus() = 0;
+  // The window came to the front (Alt+Tab, a click, the taskbar). An engine whose window reports
+  // this through EngineEvents itself (GTK) has nothing to do here.
+  virtual void window_activated() {}
 };
 
 // An engine environment for one profile folder, shared by the web views that use it.

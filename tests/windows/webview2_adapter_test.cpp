@@ -985,7 +985,9 @@ TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
 }
 
 // A page that stops answering gets the Wait/Reload notice above it (the page moves down for
-// it); Reload reloads and takes it away, and a page that answers again takes it away by itself.
+// it); its buttons take no input for a moment after it appears and after the window comes back
+// to the front; Reload reloads and takes it away, and a page that answers again takes it away by
+// itself.
 TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
   HWND window = m_windows.back();
   const int bar = MulDiv(36, static_cast<int>(GetDpiForWindow(child_of(window))), 96);
@@ -1017,6 +1019,17 @@ TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
   EXPECT_GT(wait_rect.left, reload_rect.left) << "Wait at the right end, Reload before it";
   EXPECT_NE(GetFocus(), wait);
   EXPECT_NE(GetFocus(), reload);
+
+  EXPECT_FALSE(IsWindowEnabled(reload)) << "held as it appears";
+  EXPECT_FALSE(IsWindowEnabled(wait));
+  SendMessageW(reload, BM_CLICK, 0, 0);
+  SendMessageW(notice, WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), reinterpret_cast<LPARAM>(reload));
+  EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 0u) << "a click on a held button answers nothing";
+  ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(reload) != FALSE; })) << "the guard lets go";
+  EXPECT_TRUE(IsWindowEnabled(wait));
+  SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(reload)) << "held again as the window comes back to the front";
+  ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(reload) != FALSE; })) << "the guard lets go again";
 
   SendMessageW(reload, BM_CLICK, 0, 0);
   EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 1u);

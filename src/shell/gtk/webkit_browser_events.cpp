@@ -546,6 +546,16 @@ void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame) {
                    nullptr);
 }
 
+void report_window_activation(WebKitWebView* web_view, GtkWindow* window) {
+  g_signal_connect_object(window, "notify::is-active", G_CALLBACK(+[](GtkWindow* top, GParamSpec*, gpointer view) {
+                            assert_ui_thread();
+                            if (!gtk_window_is_active(top)) return;
+                            const auto& events = engine_events_of(WEBKIT_WEB_VIEW(view));
+                            if (events.window_activated) events.window_activated();
+                          }),
+                          web_view, G_CONNECT_DEFAULT);
+}
+
 void raise_download_events(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                      assert_ui_thread();

@@ -58,8 +58,7 @@ WebKitBrowserView::WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, 
       m_frame(frame),
       m_page(GTK_IS_OVERLAY(gtk_widget_get_parent(GTK_WIDGET(web_view))) ? gtk_widget_get_parent(GTK_WIDGET(web_view))
                                                                          : GTK_WIDGET(web_view)),
-      m_prompt(prompt_area),
-      m_notices(prompt_area, GTK_WIDGET(web_view)),
+      m_questions(prompt_area, GTK_WIDGET(web_view)),
       m_find_bar(make_find_bar(web_view)) {
   gtk_box_pack_end(GTK_BOX(frame), m_downloads.widget(), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(frame), m_find_bar->widget(), FALSE, FALSE, 0);

@@ -11,8 +11,7 @@
 #include "shell/gtk/download_bar.hpp"
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/notice_bars.hpp"
-#include "shell/gtk/permission_bar.hpp"
+#include "shell/gtk/question_bars.hpp"
 
 namespace lindra::shell::gtk {
 
@@ -42,16 +41,14 @@ class WebKitBrowserView final : public browser::BrowserView {
   void open_find_bar() override { m_find_bar->open(); }
   void find_next() override { m_find_bar->find_next(); }
   void find_previous() override { m_find_bar->find_previous(); }
-  void show_permission_prompt(const browser::PromptText& text,
-                              std::function<void(browser::PromptChoice)> answered) override {
-    m_prompt.show(text, std::move(answered));
+  void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
+                     std::function<void(browser::QuestionAnswer)> clicked) override {
+    m_questions.show(slot, bar, std::move(clicked));
   }
-  void close_permission_prompt() override { m_prompt.close(); }
-  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
-                   std::function<void(browser::NoticeAnswer)> answered) override {
-    m_notices.show(slot, notice, std::move(answered));
+  void set_question_buttons(browser::QuestionSlot slot, const std::vector<bool>& sensitive) override {
+    m_questions.set_buttons(slot, sensitive);
   }
-  void close_notice(browser::NoticeSlot slot) override { m_notices.close(slot); }
+  void close_question(browser::QuestionSlot slot) override { m_questions.close(slot); }
   void show_download_row(std::uint64_t id, const browser::DownloadRowView& row,
                          std::function<void(browser::DownloadAction)> act) override {
     m_downloads.show_row(id, row, std::move(act));
@@ -89,8 +86,7 @@ class WebKitBrowserView final : public browser::BrowserView {
   GtkWidget* m_frame;
   GtkWidget* m_page;  // what holds the view in the frame: an overlay, for the notices over it
   GtkWidget* m_notice = nullptr;  // the full-screen notice, in the overlay while shown
-  PermissionBar m_prompt;
-  NoticeBars m_notices;
+  QuestionBars m_questions;
   DownloadBar m_downloads;
   FindBar* m_find_bar;  // owned by its widget, a child of the frame
   std::vector<HiddenBar> m_hidden;

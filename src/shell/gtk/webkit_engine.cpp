@@ -375,6 +375,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     attach_client_certificates(web_view);
     auto* view = new WebKitView(web_view, content.get(), frame, bar, prompt_area);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
+    report_window_activation(web_view, GTK_WINDOW(window));
     // The window may be on the screen already: what it now holds is shown with it (the bars that
     // start hidden keep to that).
     gtk_widget_show_all(frame);

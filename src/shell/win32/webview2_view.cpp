@@ -15,6 +15,7 @@
 #include "browser/hung_pages.hpp"
 #include "browser/log.hpp"
 #include "browser/page_view.hpp"
+#include "browser/questions.hpp"
 #include "base/win32/wide.hpp"
 #include "bridge/bridge.hpp"
 #include "shell/ui_thread.hpp"
@@ -60,8 +61,9 @@ class Webview2View final : public WebEngine, public browser::PageView {
         m_restart(std::move(restart)),
         m_ask(std::move(ask)),
         m_notices(parent),
+        m_questions(*this, browser::stderr_log("questions")),
         m_errors(*this, browser::stderr_log("pages")),
-        m_hangs(*this, browser::stderr_log("pages")) {}
+        m_hangs(*this, m_questions, browser::stderr_log("pages")) {}
 
   // What the host asked for while it made the view is kept: a view that starts its engine over
   // asks the new one for the same, in the same order, so the host's one creation sequence holds
@@ -252,21 +254,28 @@ class Webview2View final : public WebEngine, public browser::PageView {
   // load_failed here): there is no network to watch.
   void watch_network() override {}
 
-  // One notice at a time: the hung page's is the only one this engine leaves to the program.
-  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
-                   std::function<void(browser::NoticeAnswer)> answered) override {
+  // One question bar at a time: the hung page's is the only question this engine leaves to the
+  // program (it asks for permissions and downloads itself).
+  void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
+                     std::function<void(browser::QuestionAnswer)> clicked) override {
     if (m_destroyed) return;
     m_notice_slot = slot;
-    m_notices.show(notice, [this, answered = std::move(answered)](std::size_t button) {
-      relayout();
-      answered(button);
-    });
+    m_notices.show(bar, std::move(clicked));
     relayout();
   }
-  void close_notice(browser::NoticeSlot slot) override {
+  void set_question_buttons(browser::QuestionSlot slot, const std::vector<bool>& sensitive) override {
+    if (m_notices.shown() && m_notice_slot == slot) m_notices.set_buttons(sensitive);
+  }
+  void close_question(browser::QuestionSlot slot) override {
     if (!m_notices.shown() || m_notice_slot != slot) return;
     m_notices.hide();
     relayout();
+  }
+
+  // The window came back to the front: a question over the page holds its answers again, so a
+  // click or key meant for something else a moment before answers nothing.
+  void window_activated() override {
+    if (!m_destroyed) m_questions.window_activated();
   }
 
   // The engine has no call that ends a page's process. A Reload is the way out of an
@@ -713,8 +722,9 @@ class Webview2View final : public WebEngine, public browser::PageView {
   std::optional<PixelRect> m_bounds;
   // The page rules and what they draw with; the rules go first, then their timers and notice.
   NoticeBar m_notices;
-  browser::NoticeSlot m_notice_slot = browser::NoticeSlot::unresponsive;
+  browser::QuestionSlot m_notice_slot = browser::QuestionSlot::unresponsive;
   ThreadTimers m_timers;
+  browser::Questions m_questions;
   browser::ErrorPages m_errors;
   browser::HungPages m_hangs;
   browser::EngineRestarts m_restarts;

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingBrowserView;
 using testing::RecordingDownload;
+using PromptChoice = RecordingBrowserView::PromptChoice;
 
 // Settles into `answers`; destroyed unsettled counts as refused, as the engine's request would be.
 class CollectingResponder final : public PermissionResponder {
@@ -63,7 +64,7 @@ class BrowserFeaturesTest : public ::testing::Test {
   void make() {
     m_features.reset();
     m_features.emplace(m_view, *m_store, *m_files,
-                       BrowserLogs{log("permissions"), log("downloads"), log("pages"), log("links")});
+                       BrowserLogs{log("permissions"), log("downloads"), log("pages"), log("links"), log("questions")});
   }
   LogSink log(std::string topic) {
     return [this, topic](std::string_view line) { m_log.push_back(topic + ": " + std::string(line)); };
@@ -151,12 +152,13 @@ TEST_F(BrowserFeaturesTest, ClosingThePromptRefusesOnceAndKeepsNothing) {
 TEST_F(BrowserFeaturesTest, APageChangeRefusesWhatTheOldPageAskedAndRemembersNothing) {
   ask("camera", SitePermissionKind::camera);
   ask("location", SitePermissionKind::geolocation);
-  auto late_answer = m_view.answer_prompt;
+  auto late_answer = m_view.click_question.at(QuestionSlot::permission);
+  m_view.let_time_pass(std::chrono::seconds(1));
   m_features->page_committed("https://lms.example/next");
   EXPECT_EQ(m_answers, (std::vector<std::string>{"camera blocked", "location blocked"}));
   EXPECT_FALSE(m_view.prompt);
   // A click that reaches the prompt after it went does nothing.
-  late_answer(PromptChoice::allow);
+  late_answer(0);  // Allow
   EXPECT_EQ(m_answers.size(), 2u);
   EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
   EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::geolocation));
@@ -577,30 +579,31 @@ TEST_F(BrowserFeaturesTest, ALinkForAnotherProgramIsAskedAboutAndHandedOutOnOpen
   m_view.programs = {{"mailto", "Course Mail"}, {"msteams", "Meetings"}};
   const std::string mail = "mailto:teacher@example.org?subject=Essay";
   m_features->external_link_requested({mail, "https://lms.example/course/1?session=secret"});
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::external_link));
-  const Notice& question = m_view.notices.at(NoticeSlot::external_link);
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  const QuestionBar& question = m_view.questions.at(QuestionSlot::external_link);
   EXPECT_EQ(question.text, "https://lms.example wants to open “Course Mail” for a “mailto:” link.");
-  EXPECT_EQ(question.kind, Notice::Kind::question);
+  EXPECT_EQ(question.kind, QuestionBar::Kind::question);
   ASSERT_EQ(question.buttons, (std::vector<std::string>{"_Open", "_Cancel"}));
-  EXPECT_EQ(question.default_button, 0u);  // Enter opens
+  EXPECT_EQ(question.focus, 1u);  // Cancel: Enter and Escape refuse, and never open
 
   // What the page asks while the question is open is dropped, not queued behind it.
   m_features->external_link_requested({"msteams:/l/meetup-join/1", "https://lms.example/course/1"});
   m_features->external_link_requested({mail, "https://lms.example/course/1"});
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("notice "); }), 1);
 
-  m_view.answer(NoticeSlot::external_link, 0);
+  m_view.answer(QuestionSlot::external_link, 0);
   EXPECT_EQ(m_view.calls.back(), "hand out " + mail);
   // The log names the site, never the address (which may carry a session).
   for (const auto& line : m_log) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 
   // Asked again once answered; Cancel (1) and the close button (none) hand nothing out.
-  for (const NoticeAnswer refusal : {NoticeAnswer(1), NoticeAnswer()}) {
+  for (const QuestionAnswer refusal : {QuestionAnswer(1), QuestionAnswer()}) {
     m_view.calls.clear();
     m_features->external_link_requested({"msteams:/l/meetup-join/2", "https://lms.example/"});
     ASSERT_EQ(m_view.calls, std::vector<std::string>{"notice https://lms.example wants to open “Meetings” for a “msteams:” link."});
-    m_view.answer(NoticeSlot::external_link, refusal);
-    EXPECT_EQ(m_view.calls.size(), 1u);
+    m_view.answer(QuestionSlot::external_link, refusal);
+    EXPECT_EQ(m_view.calls.back(), "notice closed");
+    EXPECT_EQ(m_view.calls.size(), 2u);
   }
 }
 
@@ -610,39 +613,40 @@ TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheProgram
     m_features->external_link_requested({kept, "https://lms.example/"});
   }
   EXPECT_TRUE(m_view.calls.empty());
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 
   m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::external_link));
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "No program on this computer opens “zoommtg:” links.");
-  EXPECT_TRUE(m_view.notices.at(NoticeSlot::external_link).buttons.empty());
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "No program on this computer opens “zoommtg:” links.");
+  EXPECT_TRUE(m_view.questions.at(QuestionSlot::external_link).buttons.empty());
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, ExternalLinks::kNoProgramNoticeTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(10));
   m_view.fire_next_timer();
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 
   // A question replaces the notice, and a link the desktop fails to open is told too.
   m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
   m_features->external_link_requested({"mailto:a@example.org", "https://lms.example/"});
-  EXPECT_TRUE(m_view.timers.empty());
+  ASSERT_EQ(m_view.timers.size(), 1u);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(1));  // the question's guard; the notice's went
   m_view.open_failure = "Operation not supported";
-  m_view.answer(NoticeSlot::external_link, 0);
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "The link could not be opened: Operation not supported");
+  m_view.answer(QuestionSlot::external_link, 0);
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "The link could not be opened: Operation not supported");
 }
 
 TEST_F(BrowserFeaturesTest, AQuestionGoesWithThePageThatAsked) {
   m_view.programs = {{"mailto", "Course Mail"}};
   m_features->external_link_requested({"mailto:a@example.org", "https://elsewhere.example/"});
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text,
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
             "https://elsewhere.example wants to open “Course Mail” for a “mailto:” link.");
-  auto late = m_view.answer_notice.at(NoticeSlot::external_link);
+  auto late = m_view.click_question.at(QuestionSlot::external_link);
   m_features->page_committed("https://lms.example/next");
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
   late(0);  // a click that reaches the question after it went
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("hand out"); }), 0);
   // The next page may ask again.
   m_features->external_link_requested({"mailto:a@example.org", "about:blank"});
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "This page wants to open “Course Mail” for a “mailto:” link.");
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "This page wants to open “Course Mail” for a “mailto:” link.");
 }
 
 // --- crashed and hung pages
@@ -677,7 +681,7 @@ TEST_F(BrowserFeaturesTest, AProcessThatEndsAgainAtOnceGetsTheCrashedPageOncePer
   for (int again = 0; again < 5; ++again) m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, std::vector<std::string>{"error page https://lms.example/"});
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, ErrorPages::kCrashQuietTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(10));
 
   // Once the quiet time is over, the page is put up once more, and the next quiet time begins.
   m_view.fire_next_timer();
@@ -691,25 +695,25 @@ TEST_F(BrowserFeaturesTest, AProcessThatEndsAgainAtOnceGetsTheCrashedPageOncePer
 TEST_F(BrowserFeaturesTest, AHungPageIsOfferedWaitAndReloadUntilItAnswers) {
   m_features->responsiveness_changed(false);
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, HungPages::kNoticeDelay);
-  EXPECT_TRUE(m_view.notices.empty());  // not at once: a slow moment gets no notice
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
+  EXPECT_TRUE(m_view.questions.empty());  // not at once: a slow moment gets no notice
   m_view.fire_next_timer();
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::unresponsive));
-  const Notice& notice = m_view.notices.at(NoticeSlot::unresponsive);
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
+  const QuestionBar& notice = m_view.questions.at(QuestionSlot::unresponsive);
   EXPECT_EQ(notice.buttons, (std::vector<std::string>{"_Wait", "_Reload"}));
-  EXPECT_EQ(notice.default_button, std::nullopt);  // typing goes on into the page
+  EXPECT_EQ(notice.focus, std::nullopt);  // typing goes on into the page
 
   // Wait: the notice goes, and comes back if the page is still stuck later.
-  m_view.answer(NoticeSlot::unresponsive, 0);
-  EXPECT_TRUE(m_view.notices.empty());
+  m_view.answer(QuestionSlot::unresponsive, 0);
+  EXPECT_TRUE(m_view.questions.empty());
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, HungPages::kWaitTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(15));
   m_view.fire_next_timer();
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::unresponsive));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
 
   // The page answers again: the notice goes by itself.
   m_features->responsiveness_changed(true);
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
   EXPECT_TRUE(m_view.timers.empty());
 
   // A hang that ends before the notice is due shows none.
@@ -721,12 +725,12 @@ TEST_F(BrowserFeaturesTest, AHungPageIsOfferedWaitAndReloadUntilItAnswers) {
   m_view.calls.clear();
   m_features->responsiveness_changed(false);
   m_view.fire_next_timer();
-  m_view.answer(NoticeSlot::unresponsive, 1);
+  m_view.answer(QuestionSlot::unresponsive, 1);
   m_features->web_process_ended(WebProcessEnd::ended_by_program);  // what ending it raises
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{
                               "notice This page is not responding. You can wait for it, or reload it (anything "
                               "not yet saved on it is lost).",
-                              "end web process", "reload"}));
+                              "notice closed", "end web process", "reload"}));
   EXPECT_TRUE(m_view.timers.empty());
 }
 
@@ -736,7 +740,7 @@ TEST_F(BrowserFeaturesTest, AHungPageThatCrashesLosesItsNoticeForTheCrashedPage)
   m_view.calls.clear();
   m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"notice closed", "error page https://lms.example/"}));
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 }
 
 // --- keys and full screen
@@ -798,7 +802,7 @@ TEST_F(BrowserFeaturesTest, FullScreenNamesThePageForAFewSeconds) {
     ASSERT_EQ(m_view.calls.back(), "notice " + c.named + ": is full screen \u00b7 Press Esc to exit full screen");
     std::chrono::milliseconds shown{};
     ASSERT_TRUE(m_view.fire_next_timer(&shown));
-    EXPECT_EQ(shown, BrowserFeatures::kFullScreenNoticeTime);
+    EXPECT_EQ(shown, std::chrono::seconds(4));
     EXPECT_EQ(m_view.calls.back(), "notice gone");
     EXPECT_TRUE(m_view.bars_hidden) << "the page stays full screen";
     m_features->full_screen_changed(false);
