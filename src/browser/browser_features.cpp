@@ -44,10 +44,10 @@ BrowserFeatures::BrowserFeatures(BrowserView& view, SitePermissionStore& permiss
   m_prompts.tell_engine_about_notifications();
 }
 
-void BrowserFeatures::page_committed(std::string_view) {
+void BrowserFeatures::page_committed(const PageCommit& commit) {
   m_prompts.page_changed();
   m_downloads.page_changed();
-  m_errors.page_committed();
+  m_errors.page_committed(commit);
   m_links.page_changed();
 }
 

@@ -44,7 +44,7 @@ class BrowserFeatures {
   BrowserFeatures& operator=(const BrowserFeatures&) = delete;
 
   // A new document in the view.
-  void page_committed(std::string_view url);
+  void page_committed(const PageCommit& commit);
   void permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
   std::optional<SitePermissionAnswer> permission_queried(SitePermissionKind kind, std::string_view page_url) const;
   void download_started(std::shared_ptr<EngineDownload> download);

@@ -34,6 +34,10 @@ struct DownloadRowView {
 
 using TimerId = std::uint64_t;
 
+// A load the program started in the view itself (an error page), as the view numbers them; 0 is
+// none of the program's: a load of the engine's (a link, a script, a reload, the start address).
+using LoadId = std::uint64_t;
+
 // Where a question stands above the page: one in each place at a time.
 enum class QuestionSlot { permission, external_link, unresponsive };
 
@@ -71,7 +75,8 @@ class BrowserView {
   virtual void stop_loading() = 0;
   virtual void print() = 0;       // the print dialog over the window
   // Shows `html` in place of the page at `url`, which it stands in for: a reload loads `url`.
-  virtual void show_error_page(const std::string& html, const std::string& url) = 0;
+  // Its commit, if it gets that far, names the load returned here.
+  virtual LoadId show_error_page(const std::string& html, const std::string& url) = 0;
   // The engine's record of which origins may show notifications, for pages loaded from now on.
   virtual void set_notification_permissions(const std::vector<std::string>& allowed,
                                             const std::vector<std::string>& blocked) = 0;

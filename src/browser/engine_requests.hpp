@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "browser/browser_view.hpp"
 #include "browser/key_commands.hpp"
 #include "browser/site_permission_kinds.hpp"
 #include "browser/error_page.hpp"
@@ -71,6 +72,14 @@ class EngineDownload {
 
 // A load of the top document that failed. Loads that something else took the place of (a new
 // navigation, a stop, a download) are not reported.
+// A new document in the view's top frame: its address, and the load it belongs to (the LoadId
+// the view gave a load of the program's own, 0 for one of the engine's). Two commits of the same
+// address can be a site's page and the program's error page standing in for it.
+struct PageCommit {
+  std::string url;
+  LoadId load = 0;
+};
+
 struct LoadFailureReport {
   std::string url;
   LoadFailure failure = LoadFailure::other;

@@ -218,7 +218,6 @@ EngineEvents WebContentHost::events_for(View& view) {
   // A new document: the window says where it comes from unless it is the LMS website's own.
   events.load_started = [this, &view](std::string_view url) {
     assert_ui_thread();
-    if (view.browser) view.browser->page_committed(url);
     if (m_lms_origin) view.engine->show_origin_notice(webhost::origin_notice(url, *m_lms_origin));
     if (m_page_loads) m_page_loads(PageLoad::started, url);
   };
@@ -284,6 +283,10 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
   events.permission_queried = [&features](browser::SitePermissionKind kind, std::string_view page_url) {
     assert_ui_thread();
     return features.permission_queried(kind, page_url);
+  };
+  events.page_committed = [&features](const browser::PageCommit& commit) {
+    assert_ui_thread();
+    features.page_committed(commit);
   };
   events.download_started = [&features](std::shared_ptr<browser::EngineDownload> download) {
     assert_ui_thread();

@@ -143,6 +143,8 @@ struct EngineEvents {
   std::function<std::optional<browser::SitePermissionAnswer>(browser::SitePermissionKind kind,
                                                              std::string_view page_url)>
       permission_queried;
+  // A new document in the top frame, and which load it belongs to; raised before load_started.
+  std::function<void(const browser::PageCommit& commit)> page_committed;
   std::function<void(std::shared_ptr<browser::EngineDownload> download)> download_started;
   // The top document could not be loaded (loads that were superseded are not reported).
   std::function<void(const browser::LoadFailureReport& report)> load_failed;

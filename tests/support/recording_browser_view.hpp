@@ -49,6 +49,8 @@ class RecordingBrowserView final : public browser::BrowserView {
   std::map<browser::QuestionSlot, browser::QuestionBar> questions;
   std::map<browser::QuestionSlot, std::vector<bool>> sensitive;
   std::map<browser::QuestionSlot, std::function<void(browser::QuestionAnswer)>> click_question;
+  // The load of the last error page put up, which its commit names.
+  browser::LoadId error_load = 0;
   // The time on the view's clock: advanced only by timers that fire.
   std::chrono::milliseconds now{0};
   // The desktop's programs by scheme.
@@ -110,8 +112,9 @@ class RecordingBrowserView final : public browser::BrowserView {
   void go_forward() override { calls.push_back("forward"); }
   void stop_loading() override { calls.push_back("stop"); }
   void print() override { calls.push_back("print"); }
-  void show_error_page(const std::string&, const std::string& failed_url) override {
+  browser::LoadId show_error_page(const std::string&, const std::string& failed_url) override {
     calls.push_back("error page " + failed_url);
+    return error_load = ++m_last_load;
   }
   void set_notification_permissions(const std::vector<std::string>& allowed, const std::vector<std::string>&) override {
     allowed_notifications = allowed;
@@ -218,6 +221,7 @@ class RecordingBrowserView final : public browser::BrowserView {
 
  private:
   browser::TimerId m_last_timer = 0;
+  browser::LoadId m_last_load = 0;
 };
 
 // A download as the engine runs one: it asks where to go, writes what arrives into the file it

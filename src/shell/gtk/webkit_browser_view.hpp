@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -33,7 +35,10 @@ class WebKitBrowserView final : public browser::BrowserView {
   void go_forward() override;
   void stop_loading() override;
   void print() override;
-  void show_error_page(const std::string& html, const std::string& url) override;
+  browser::LoadId show_error_page(const std::string& html, const std::string& url) override;
+  // The load that the document committed in the view just now belongs to: the error page put up
+  // last, when that is what committed; 0 for any other (the engine's own loads).
+  browser::LoadId committed_load();
   void set_notification_permissions(const std::vector<std::string>& allowed,
                                     const std::vector<std::string>& blocked) override;
   void watch_network() override;
@@ -93,6 +98,12 @@ class WebKitBrowserView final : public browser::BrowserView {
   bool m_hiding = false;
   bool m_watching_network = false;
   browser::TimerId m_last_timer = 0;
+  struct ErrorLoad {
+    browser::LoadId id;
+    std::string url;
+  };
+  std::optional<ErrorLoad> m_error_load;  // put up, not yet committed
+  browser::LoadId m_last_load = 0;
   std::map<browser::TimerId, guint> m_timers;  // GLib source ids
 };
 

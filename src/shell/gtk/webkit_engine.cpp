@@ -217,6 +217,9 @@ class WebKitView final : public WebEngine {
                        const char* uri = webkit_web_view_get_uri(web_view);
                        const std::string_view url = uri != nullptr ? uri : "";
                        // Committed: the new document's content begins to arrive.
+                       if (event == WEBKIT_LOAD_COMMITTED && view->m_events.page_committed) {
+                         view->m_events.page_committed({std::string(url), view->m_browser->committed_load()});
+                       }
                        if (event == WEBKIT_LOAD_COMMITTED && view->m_events.load_started) view->m_events.load_started(url);
                        if (event == WEBKIT_LOAD_FINISHED && view->m_events.load_finished) view->m_events.load_finished(url);
                      }),

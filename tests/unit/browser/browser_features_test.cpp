@@ -154,7 +154,7 @@ TEST_F(BrowserFeaturesTest, APageChangeRefusesWhatTheOldPageAskedAndRemembersNot
   ask("location", SitePermissionKind::geolocation);
   auto late_answer = m_view.click_question.at(QuestionSlot::permission);
   m_view.let_time_pass(std::chrono::seconds(1));
-  m_features->page_committed("https://lms.example/next");
+  m_features->page_committed({"https://lms.example/next"});
   EXPECT_EQ(m_answers, (std::vector<std::string>{"camera blocked", "location blocked"}));
   EXPECT_FALSE(m_view.prompt);
   // A click that reaches the prompt after it went does nothing.
@@ -283,7 +283,7 @@ TEST_F(BrowserFeaturesTest, FinishedRowsMakeWayButRunningOnesStay) {
   }
   // Over two pages, as one page may not run more than a few at once.
   for (int i = 0; i < 5; ++i) {
-    if (i == DownloadList::kMaxRunningPerPage) m_features->page_committed("https://lms.example/next");
+    if (i == DownloadList::kMaxRunningPerPage) m_features->page_committed({"https://lms.example/next"});
     running.push_back(download("running-" + std::to_string(i) + ".txt"));
     running.back()->want_destination();
   }
@@ -469,7 +469,7 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   EXPECT_FALSE(m_view.prompt) << "the answer holds for the page";
 
   // A new page is asked afresh; Block refuses this one and every later one of the page.
-  m_features->page_committed("https://lms.example/other");
+  m_features->page_committed({"https://lms.example/other"});
   for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
     auto own = std::make_shared<RecordingDownload>(name, false);
     m_features->download_started(own);
@@ -502,7 +502,7 @@ TEST_F(BrowserFeaturesTest, AWaitingDownloadGoesWithItsPage) {
   m_features->download_started(std::make_shared<RecordingDownload>("first.bin", false));
   m_features->download_started(held);
   ASSERT_TRUE(m_view.prompt);
-  m_features->page_committed("https://elsewhere.example/");
+  m_features->page_committed({"https://elsewhere.example/"});
   EXPECT_FALSE(m_view.prompt);
   EXPECT_TRUE(held->cancelled);
 }
@@ -539,7 +539,7 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
   std::vector<long> waits;
   for (int failure = 0; failure < 4; ++failure) {
     m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
-    m_features->page_committed(url);  // the error page itself
+    m_features->page_committed({url, m_view.error_load});  // the error page itself
     milliseconds wait{};
     ASSERT_TRUE(m_view.fire_next_timer(&wait));
     waits.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
@@ -548,16 +548,42 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 4);
 
   // The site answers: the next failure starts from the first wait again.
-  m_features->page_committed(url);
+  m_features->page_committed({url});
   m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
   ASSERT_EQ(m_view.timers.size(), 1u);
   EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
   EXPECT_EQ(m_log.back(), "pages: cannot load https://lms.example (unreachable): Connection refused");
 }
 
+// The user follows a link while the error page is on its way: the site's page commits first, at
+// the failed address or another, and the error page's load never commits. That page is the user's,
+// and no retry reloads it; the error page's own commit, when it comes, is tried again.
+TEST_F(BrowserFeaturesTest, ASitePageThatCommitsBeforeTheErrorPageIsNeverReloaded) {
+  const std::string url = "https://lms.example/course/1";
+  for (const std::string& site_page : {std::string("https://lms.example/course/2"), url}) {
+    m_view.calls.clear();
+    m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+    m_features->page_committed({site_page});
+    m_view.let_time_pass(std::chrono::seconds(60));
+    m_features->network_changed(true);
+    EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 0) << site_page;
+  }
+  // The error page itself is tried again after 2 s.
+  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->page_committed({url, m_view.error_load});
+  m_view.let_time_pass(std::chrono::seconds(2));
+  EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
+  // A commit that names an older error page's load is not this one's.
+  const LoadId old = m_view.error_load;
+  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->page_committed({url, old});
+  m_view.let_time_pass(std::chrono::seconds(60));
+  EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
+}
+
 TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
   m_features->load_failed({"https://lms.example/", LoadFailure::not_secure, "The certificate has expired."});
-  m_features->page_committed("https://lms.example/");
+  m_features->page_committed({"https://lms.example/", m_view.error_load});
   EXPECT_TRUE(m_view.timers.empty());
   m_features->network_changed(true);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"watch network", "error page https://lms.example/", "reload"}));
@@ -566,7 +592,7 @@ TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
 TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
   m_features->network_changed(true);
   m_features->load_failed({"https://lms.example/", LoadFailure::offline, "Network is unreachable"});
-  m_features->page_committed("https://lms.example/");
+  m_features->page_committed({"https://lms.example/", m_view.error_load});
   m_features->network_changed(false);
   m_features->network_changed(true);
   EXPECT_TRUE(m_view.timers.empty());  // the network's return replaced the timer
@@ -640,7 +666,7 @@ TEST_F(BrowserFeaturesTest, AQuestionGoesWithThePageThatAsked) {
   EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
             "https://elsewhere.example wants to open “Course Mail” for a “mailto:” link.");
   auto late = m_view.click_question.at(QuestionSlot::external_link);
-  m_features->page_committed("https://lms.example/next");
+  m_features->page_committed({"https://lms.example/next"});
   EXPECT_TRUE(m_view.questions.empty());
   late(0);  // a click that reaches the question after it went
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("hand out"); }), 0);
@@ -655,21 +681,21 @@ TEST_F(BrowserFeaturesTest, ACrashedPageIsToldAndLoadedAgainOnlyWhenTheUserAsks)
   m_view.url = "https://lms.example/course/7";
   m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, std::vector<std::string>{"error page https://lms.example/course/7"});
-  m_features->page_committed(m_view.url);  // the crashed page itself
+  m_features->page_committed({m_view.url, m_view.error_load});  // the crashed page itself
   m_features->network_changed(true);       // not tried again by itself
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 0);
 
   // F5: the page again, which commits, then crashes again at once: told again at once.
   m_view.calls.clear();
   EXPECT_TRUE(m_features->key_pressed({"F5", 0}, KeyStage::page_left_it, {}));
-  m_features->page_committed(m_view.url);
+  m_features->page_committed({m_view.url});
   m_features->web_process_ended(WebProcessEnd::out_of_memory);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"reload", "error page https://lms.example/course/7"}));
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 1);
 
   // Ended by the program (a hung page's Reload): no crashed page.
   m_view.calls.clear();
-  m_features->page_committed(m_view.url);
+  m_features->page_committed({m_view.url});
   m_features->web_process_ended(WebProcessEnd::ended_by_program);
   EXPECT_TRUE(m_view.calls.empty());
 }

@@ -517,6 +517,7 @@ TEST_F(WebContentHostTest, AnEngineWithItsOwnBrowserPartsHearsNoneOfTheProgramsF
   ASSERT_TRUE(create());
   EXPECT_FALSE(m_record.events.permission_requested);
   EXPECT_FALSE(m_record.events.download_started);
+  EXPECT_FALSE(m_record.events.page_committed);
   EXPECT_FALSE(m_record.events.window_activated);
   EXPECT_FALSE(m_record.events.load_failed);
   EXPECT_FALSE(m_record.events.key_pressed);
@@ -539,7 +540,7 @@ TEST_F(WebContentHostTest, LinksForOtherProgramsAndTheWebProcessReachTheFeatures
   EXPECT_TRUE(m_record.parts.sensitive.at(browser::QuestionSlot::external_link).at(0));
   m_record.events.window_activated();
   EXPECT_FALSE(m_record.parts.sensitive.at(browser::QuestionSlot::external_link).at(0));
-  m_record.events.load_started("https://lms.example/next");
+  m_record.events.page_committed({"https://lms.example/next"});
   EXPECT_TRUE(m_record.parts.questions.empty());
 
   m_record.parts.url = "https://lms.example/next";
@@ -556,7 +557,7 @@ TEST_F(WebContentHostTest, APromptOpenWhenANewDocumentCommitsIsRefused) {
   m_record.events.permission_requested({browser::SitePermissionKind::camera, "https://lms.example/", {}},
                                        std::make_unique<ListResponder>(answers));
   EXPECT_EQ(m_record.parts.prompt, "https://lms.example wants to use your camera");
-  m_record.events.load_started("https://lms.example/next");
+  m_record.events.page_committed({"https://lms.example/next"});
   EXPECT_EQ(answers, std::vector<std::string>{"blocked"});
   EXPECT_FALSE(m_record.parts.prompt);
 }
