@@ -155,7 +155,9 @@ TEST_P(QuestionsTest, TheCloseButtonEscapeAndCancelRefuseAtOnceAndOnlyOnce) {
   for (const QuestionAnswer refusal : refusals) {
     m_view.calls.clear();
     raise(asked);
-    if (asked.refusing) EXPECT_TRUE(m_view.sensitive.at(asked.slot).at(*asked.refusing));
+    if (asked.refusing) {
+      EXPECT_TRUE(m_view.sensitive.at(asked.slot).at(*asked.refusing));
+    }
     auto clicked = m_view.click_question.at(asked.slot);
     clicked(refusal);
     EXPECT_FALSE(m_view.questions.contains(asked.slot)) << asked.name;
@@ -180,7 +182,7 @@ TEST_P(QuestionsTest, NoButtonThatAllowsHoldsTheFocus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, QuestionsTest, ::testing::ValuesIn(kAsked),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& test) { return std::to_string(test.index); });
 
 TEST_F(QuestionsTest, SaysWhenEachQuestionHoldsAndTakesAnswers) {
   raise(kAsked[0]);
