@@ -22,7 +22,8 @@ class PageView {
   virtual std::string page_url() const = 0;
   virtual void reload() = 0;
   // Shows `html` in place of the page at `url`, which it stands in for: a reload loads `url`.
-  virtual void show_error_page(const std::string& html, const std::string& url) = 0;
+  // Its commit, if it gets that far, names the load returned here (0: none was started).
+  virtual LoadId show_error_page(const std::string& html, const std::string& url) = 0;
   // From now on the adapter raises network_changed when the system's network comes or goes.
   virtual void watch_network() = 0;
   // The question bars, as BrowserView draws them (show_question, set_question_buttons,
@@ -44,7 +45,9 @@ class BrowserPageView final : public PageView {
 
   std::string page_url() const override { return m_view.page_url(); }
   void reload() override { m_view.reload(); }
-  void show_error_page(const std::string& html, const std::string& url) override { m_view.show_error_page(html, url); }
+  LoadId show_error_page(const std::string& html, const std::string& url) override {
+    return m_view.show_error_page(html, url);
+  }
   void watch_network() override { m_view.watch_network(); }
   void show_question(QuestionSlot slot, const QuestionBar& bar, std::function<void(QuestionAnswer)> clicked) override {
     m_view.show_question(slot, bar, std::move(clicked));
