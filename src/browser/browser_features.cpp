@@ -48,7 +48,7 @@ void BrowserFeatures::page_committed(const PageCommit& commit) {
   m_prompts.page_changed();
   m_downloads.page_changed();
   m_errors.page_committed(commit);
-  m_links.page_changed();
+  m_links.page_changed(commit.url);
 }
 
 void BrowserFeatures::permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder) {
@@ -75,9 +75,10 @@ void BrowserFeatures::load_failed(const LoadFailureReport& report) { m_errors.lo
 
 void BrowserFeatures::network_changed(bool available) { m_errors.network_changed(available); }
 
-void BrowserFeatures::external_link_requested(const ExternalLinkRequest& request) {
-  m_links.requested(request);
+bool BrowserFeatures::navigation_requested(const NavigationRequest& request) {
+  if (!m_links.requested(request)) return false;
   leave_full_screen_to_ask();
+  return true;
 }
 
 void BrowserFeatures::web_process_ended(WebProcessEnd end) {

@@ -50,7 +50,9 @@ class BrowserFeatures {
   void download_started(std::shared_ptr<EngineDownload> download);
   void load_failed(const LoadFailureReport& report);
   void network_changed(bool available);
-  void external_link_requested(const ExternalLinkRequest& request);
+  // True when the engine must leave `request` alone: a link for another program (asked about,
+  // or refused), which the engine cannot load.
+  bool navigation_requested(const NavigationRequest& request);
   // The view's web content process ended, or stopped or started answering.
   void web_process_ended(WebProcessEnd end);
   void responsiveness_changed(bool responsive);

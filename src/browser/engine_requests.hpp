@@ -89,9 +89,12 @@ struct LoadFailureReport {
 // A navigation (of the top page or a frame, by a link, a redirect or a script) to an address
 // whose scheme the engine does not load itself ("mailto:", "msteams:"): the engine has left the
 // page where it was.
-struct ExternalLinkRequest {
+// A navigation the engine is about to start, in the top page or a frame, in place or towards a
+// new window (a link, a redirect, a script, a form): where to, and whether a click or key of the
+// user's started it, as the engine says.
+struct NavigationRequest {
   std::string url;
-  std::string page_url;  // the page that asked (engines that name no frame: the top page)
+  bool by_user = false;
 };
 
 // Why the engine's web content process ended.

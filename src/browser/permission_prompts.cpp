@@ -34,6 +34,14 @@ void PermissionPrompts::request(PermissionRequest request, std::unique_ptr<Permi
     responder->settle(*settled);
     return;
   }
+  if (m_queue.size() >= kMaxWaiting) {
+    if (!std::exchange(m_told_full, true)) {
+      m_log("refused: further permission requests of " + *origin + " while " + std::to_string(kMaxWaiting) +
+            " wait for the user");
+    }
+    responder->settle(SitePermissionAnswer::block);
+    return;
+  }
   m_queue.push_back({std::move(responder), request.kind, *origin, std::move(request.detail)});
   show_next();
 }
@@ -42,7 +50,10 @@ std::optional<SitePermissionAnswer> PermissionPrompts::query(SitePermissionKind 
   return m_store.settled_answer(permission_origin(page_url), kind);
 }
 
-void PermissionPrompts::page_changed() { refuse_all(); }
+void PermissionPrompts::page_changed() {
+  refuse_all();
+  m_told_full = false;
+}
 
 std::optional<MenuItem> PermissionPrompts::forget_item(std::string_view page_url) {
   const auto origin = permission_origin(page_url);

@@ -26,6 +26,10 @@ class PermissionPrompts {
   PermissionPrompts(const PermissionPrompts&) = delete;
   PermissionPrompts& operator=(const PermissionPrompts&) = delete;
 
+  // At most this many requests wait, the one asked about among them: a page that asks on and on
+  // is refused the rest (logged once per page) instead of queueing questions without end.
+  static constexpr std::size_t kMaxWaiting = 8;
+
   void request(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
 
   // navigator.permissions.query(): the remembered answer for a page at `page_url`; none where
@@ -64,6 +68,7 @@ class PermissionPrompts {
   LogSink m_log;
   std::deque<Pending> m_queue;  // the front one is on the screen while m_showing
   bool m_showing = false;
+  bool m_told_full = false;  // the page was told (in the log) that its further requests are refused
 };
 
 }  // namespace lindra::browser

@@ -300,9 +300,9 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     features.network_changed(available);
   };
-  events.external_link_requested = [&features](const browser::ExternalLinkRequest& request) {
+  events.navigation_requested = [&features](const browser::NavigationRequest& request) {
     assert_ui_thread();
-    features.external_link_requested(request);
+    return features.navigation_requested(request);
   };
   events.web_process_ended = [&features](browser::WebProcessEnd end) {
     assert_ui_thread();

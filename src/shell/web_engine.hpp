@@ -148,8 +148,9 @@ struct EngineEvents {
   std::function<void(std::shared_ptr<browser::EngineDownload> download)> download_started;
   // The top document could not be loaded (loads that were superseded are not reported).
   std::function<void(const browser::LoadFailureReport& report)> load_failed;
-  // A navigation to a scheme the engine does not load; the engine left the page where it was.
-  std::function<void(const browser::ExternalLinkRequest& request)> external_link_requested;
+  // Every navigation the engine is about to start, in any frame, in place or towards a new
+  // window; true: the engine leaves it alone (a link for another program, dealt with).
+  std::function<bool(const browser::NavigationRequest& request)> navigation_requested;
   // The view's web content process ended (the view stays, showing nothing new until it loads
   // again), or stopped or started answering.
   std::function<void(browser::WebProcessEnd end)> web_process_ended;

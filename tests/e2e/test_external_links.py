@@ -1,8 +1,9 @@
 """Links for other programs (mailto:, msteams:, a scheme nobody takes): the course page stays
 where it is, the window asks whether the desktop's program may open the link, Alt+O opens it with
 that program once the question takes answers, and Enter, Space and Escape refuse (Cancel holds the
-focus); a scheme without a program gets a short notice. A page that asks while the user types
-never gets the link opened by the user's keys."""
+focus); a page refused asks no more; a scheme without a program gets a short notice. A page that
+asks while the user types never gets the link opened by the user's keys, and a page asks only
+once without the user's click."""
 
 import os
 import unittest
@@ -57,8 +58,26 @@ TYPING = page("""
     asked = true;
     location.href = "mailto:typed@example.org";
   });
-  notes.addEventListener("keydown", (e) => {
+  document.addEventListener("keydown", (e) => {
     if (e.key === "Enter" && e.ctrlKey) location.href = "mailto:asked@example.org";
+  });
+</script>""")
+
+# Frames that ask for links with nobody's click: one as the page loads, one once the question about
+# the first has gone (the page's height is back).
+FRAMES = page("""
+<script>
+  report({what: "shown"});
+  const frame = (n) => {
+    const made = document.createElement("iframe");
+    made.src = "msteams:/l/meetup-join/unprompted" + n;
+    document.body.appendChild(made);
+  };
+  setTimeout(() => frame(1), 300);
+  const full = innerHeight;
+  let resized = 0;
+  addEventListener("resize", () => {
+    if (++resized === 2 && innerHeight === full) setTimeout(() => frame(2), 300);
   });
 </script>""")
 
@@ -125,20 +144,11 @@ class ExternalLinksTest(E2ETestCase):
         self.assertEqual(recorded_calls(self.recorder), [[MAIL]])
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "the question to go")
 
-        # A script asks three times in a row: one question, the others dropped; Escape refuses.
-        self.back_to_page(window)
-        self.key("t")
-        asked = self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the second question")["height"]
-        wait_for(lambda: program.stderr().count("dropped: another msteams: link") == 2, what="the repeats dropped")
-        self.wait_notice_takes_answers(program, 2)
-        self.key("Escape")
-        self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "Escape to refuse")
-        self.assertEqual(recorded_calls(self.recorder), [[MAIL]], "nothing handed out")
-
         # A frame's navigation asks the same question; Alt+O opens it.
+        self.back_to_page(window)
         self.key("i")
-        self.expect(lambda r: r["what"] == "resized" and r["height"] == asked, "the frame's question")
-        self.wait_notice_takes_answers(program, 3)
+        asked = self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the frame's question")["height"]
+        self.wait_notice_takes_answers(program, 2)
         self.key("alt+o")
         wait_for(lambda: len(recorded_calls(self.recorder)) == 2, what="the meeting program to start")
         self.assertIn(["msteams:/l/meetup-join/frame"], recorded_calls(self.recorder))
@@ -152,6 +162,20 @@ class ExternalLinksTest(E2ETestCase):
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "the notice to go by itself")
         self.assertIn("no program opens lindra-nobody: links", program.stderr())
         self.assertNotIn("cannot load", program.stderr())
+
+        # A script asks three times in a row: one question, the others dropped; Escape refuses,
+        # and the page asks no more.
+        self.back_to_page(window)
+        self.key("t")
+        self.expect(lambda r: r["what"] == "resized" and r["height"] == asked, "the third question")
+        wait_for(lambda: program.stderr().count("dropped: another msteams: link") == 2, what="the repeats dropped")
+        self.wait_notice_takes_answers(program, 3)
+        self.key("Escape")
+        self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "Escape to refuse")
+        self.key("i")
+        wait_for(lambda: "which the user refused one before" in program.stderr(), what="the next link dropped")
+        self.assertEqual(sorted(recorded_calls(self.recorder)), [[MAIL], ["msteams:/l/meetup-join/frame"]],
+                         "nothing more handed out")
 
         # Still the same document, which still takes keys.
         self.back_to_page(window)
@@ -179,8 +203,15 @@ class ExternalLinksTest(E2ETestCase):
         self.key("Escape")
         wait_for(lambda: "refused: a mailto: link" in program.stderr(), what="the question to be refused")
         self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "asked once")
+        # Asked again at once, the refused page gets no question.
+        self.key("ctrl+Return")
+        wait_for(lambda: "which the user refused one before" in program.stderr(), what="the second link dropped")
+        self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "still asked once")
 
-        # The recorder does record a launch: the user opens a link with Alt+O, once it may be answered.
+        # The recorder does record a launch: on the page loaded again, the user opens a link with
+        # Alt+O, once it may be answered.
+        self.key("F5")
+        self.report_that(lambda r: r["what"] == "shown", "the page loaded again")
         taken = program.stderr().count(NOTICE_TAKES)
         self.key("ctrl+Return")
         self.wait_notice_takes_answers(program, taken + 1)
@@ -188,6 +219,21 @@ class ExternalLinksTest(E2ETestCase):
         wait_for(lambda: recorded_calls(self.recorder), what="the mail program to start")
         self.assertEqual(recorded_calls(self.recorder), [["mailto:asked@example.org"]],
                          "only the address the user opened")
+
+    def test_a_page_asks_only_once_without_the_users_click(self):
+        self.serve("/", FRAMES)
+        self.addCleanup(self.serve, "/", COURSE)
+        program = self.start()
+        window = self.main_window(program)
+        self.report_that(lambda r: r["what"] == "shown", "the page")
+        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env)
+        self.wait_notice_takes_answers(program, 1)
+        self.key("alt+o")
+        wait_for(lambda: recorded_calls(self.recorder), what="the meeting program to start")
+        wait_for(lambda: "without the user's click, asked once already" in program.stderr(),
+                 what="the second frame's link dropped")
+        self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "one question")
+        self.assertEqual(recorded_calls(self.recorder), [["msteams:/l/meetup-join/unprompted1"]])
 
 
 if __name__ == "__main__":

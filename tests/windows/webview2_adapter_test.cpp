@@ -965,8 +965,8 @@ TEST_F(Webview2AdapterTest, EachProcessFailureKindAsksTheEngineForWhatItNeeds) {
 }
 
 // The crashed page is put up at most once in the quiet time: a page that crashes again at once
-// is not loaded over and over. The engine's own error page is no page of the site, so it does not
-// end the quiet time; a page of the site does.
+// is not loaded over and over. The engine's own error page is no page of the site, and ours is
+// told by having answered the request, so neither ends the quiet time; a page of the site does.
 TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
   auto crash = [&] {
     web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
@@ -975,9 +975,10 @@ TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
   };
   EXPECT_EQ(crash(), 1u);
   web_view().content_loading(/*error_page=*/true);  // the engine's own page, before ours
-  web_view().content_loading();                     // ours
+  m_runtime.web_view->resource_requested(document_request(L"https://lms.example/"));  // ours answers
+  web_view().content_loading();                                                      // and commits
   EXPECT_EQ(crash(), 1u) << "again at once: nothing more";
-  web_view().content_loading();  // a page of the site
+  web_view().content_loading();  // a page of the site: nothing of ours answered its request
   web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                             COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
   EXPECT_EQ(count_of(new_calls(), "web_view.Navigate https://lms.example/"), 2u)

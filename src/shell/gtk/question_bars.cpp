@@ -84,8 +84,8 @@ void QuestionBars::show(browser::QuestionSlot slot, const browser::QuestionBar& 
   g_signal_connect(bar, "response", G_CALLBACK(+[](GtkInfoBar*, int response, gpointer data) {
                      assert_ui_thread();
                      // Copied: the click may close this bar.
-                     auto clicked = static_cast<Shown*>(data)->clicked;
-                     clicked(response >= 0 ? browser::QuestionAnswer(static_cast<std::size_t>(response)) : std::nullopt);
+                     auto answer = static_cast<Shown*>(data)->clicked;
+                     answer(response >= 0 ? browser::QuestionAnswer(static_cast<std::size_t>(response)) : std::nullopt);
                    }),
                    shown.get());
   gtk_box_pack_start(GTK_BOX(m_area.get()), bar, FALSE, FALSE, 0);

@@ -140,6 +140,28 @@ TEST_F(BrowserFeaturesTest, AnAnswerIsRememberedPerOriginAndSettlesTheRequestsBe
   EXPECT_EQ(m_view.prompt, "https://elsewhere.example wants to use your camera");
 }
 
+// A page that asks on and on: eight requests wait, the rest are refused at once (and logged once),
+// and nothing of that refusal is remembered.
+TEST_F(BrowserFeaturesTest, APageThatAsksOnAndOnIsRefusedPastEightWaiting) {
+  const SitePermissionKind kinds[] = {SitePermissionKind::camera, SitePermissionKind::microphone,
+                                      SitePermissionKind::geolocation};
+  for (int i = 0; i < 12; ++i) ask("request " + std::to_string(i), kinds[i % 3], "https://lms.example/" + std::to_string(i));
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"request 8 blocked", "request 9 blocked", "request 10 blocked",
+                                                 "request 11 blocked"}));
+  EXPECT_EQ(std::ranges::count(m_log, "permissions: refused: further permission requests of https://lms.example while 8 "
+                                      "wait for the user"),
+            1);
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
+  // An answer makes room for one more; the next past the bound is refused without a second line.
+  m_view.answer(PromptChoice::allow);
+  EXPECT_EQ(m_answers.size(), 5u);
+  ask("after", SitePermissionKind::notifications);
+  EXPECT_EQ(m_answers.size(), 5u) << "waits now";
+  ask("over", SitePermissionKind::notifications);
+  EXPECT_EQ(m_answers.back(), "over blocked");
+  EXPECT_EQ(std::ranges::count_if(m_log, [](const std::string& line) { return line.find("further") != std::string::npos; }), 1);
+}
+
 TEST_F(BrowserFeaturesTest, ClosingThePromptRefusesOnceAndKeepsNothing) {
   ask("first", SitePermissionKind::geolocation);
   m_view.answer(PromptChoice::dismiss);
@@ -604,44 +626,105 @@ TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
 TEST_F(BrowserFeaturesTest, ALinkForAnotherProgramIsAskedAboutAndHandedOutOnOpen) {
   m_view.programs = {{"mailto", "Course Mail"}, {"msteams", "Meetings"}};
   const std::string mail = "mailto:teacher@example.org?subject=Essay";
-  m_features->external_link_requested({mail, "https://lms.example/course/1?session=secret"});
+  m_features->page_committed({"https://lms.example/course/1?session=secret"});
+  EXPECT_TRUE(m_features->navigation_requested({mail, true}));
   ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
   const QuestionBar& question = m_view.questions.at(QuestionSlot::external_link);
-  EXPECT_EQ(question.text, "https://lms.example wants to open “Course Mail” for a “mailto:” link.");
+  EXPECT_EQ(question.text,
+            "https://lms.example wants to open “Course Mail” for the link “mailto:teacher@example.org?subject=Essay”.");
   EXPECT_EQ(question.kind, QuestionBar::Kind::question);
   ASSERT_EQ(question.buttons, (std::vector<std::string>{"_Open", "_Cancel"}));
   EXPECT_EQ(question.focus, 1u);  // Cancel: Enter and Escape refuse, and never open
 
   // What the page asks while the question is open is dropped, not queued behind it.
-  m_features->external_link_requested({"msteams:/l/meetup-join/1", "https://lms.example/course/1"});
-  m_features->external_link_requested({mail, "https://lms.example/course/1"});
+  EXPECT_TRUE(m_features->navigation_requested({"msteams:/l/meetup-join/1", true}));
+  EXPECT_TRUE(m_features->navigation_requested({mail, true}));
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("notice "); }), 1);
 
+  m_view.let_time_pass(std::chrono::seconds(1));
   m_view.answer(QuestionSlot::external_link, 0);
   EXPECT_EQ(m_view.calls.back(), "hand out " + mail);
   // The log names the site, never the address (which may carry a session).
   for (const auto& line : m_log) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 
-  // Asked again once answered; Cancel (1) and the close button (none) hand nothing out.
+  // Asked again once answered with Open.
+  m_view.calls.clear();
+  EXPECT_TRUE(m_features->navigation_requested({"msteams:/l/meetup-join/2", true}));
+  ASSERT_EQ(m_view.calls,
+            std::vector<std::string>{"notice https://lms.example wants to open “Meetings” for the link “msteams:/l/meetup-join/2”."});
+}
+
+// Cancel, the close button and Escape refuse, and the document refused asks no more (its next
+// links are dropped and logged); the next document may ask again.
+TEST_F(BrowserFeaturesTest, ADocumentRefusedALinkAsksNoMore) {
+  m_view.programs = {{"mailto", "Course Mail"}};
   for (const QuestionAnswer refusal : {QuestionAnswer(1), QuestionAnswer()}) {
+    SCOPED_TRACE(refusal ? "Cancel" : "the close button");
+    m_features->page_committed({"https://lms.example/course/1"});
     m_view.calls.clear();
-    m_features->external_link_requested({"msteams:/l/meetup-join/2", "https://lms.example/"});
-    ASSERT_EQ(m_view.calls, std::vector<std::string>{"notice https://lms.example wants to open “Meetings” for a “msteams:” link."});
+    ASSERT_TRUE(m_features->navigation_requested({"mailto:a@example.org", true}));
     m_view.answer(QuestionSlot::external_link, refusal);
     EXPECT_EQ(m_view.calls.back(), "notice closed");
-    EXPECT_EQ(m_view.calls.size(), 2u);
+    m_log.clear();
+    EXPECT_TRUE(m_features->navigation_requested({"mailto:a@example.org", true})) << "still kept from the engine";
+    EXPECT_TRUE(m_view.questions.empty());
+    EXPECT_EQ(m_view.calls.size(), 2u) << "nothing shown, nothing handed out";
+    EXPECT_EQ(m_log, std::vector<std::string>{
+                         "links: dropped: a mailto: link from https://lms.example, which the user refused one before"});
   }
 }
 
-TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheProgramKeepsAreNeverHandedOut) {
+// A link without the user's click or key (a redirect, a script, a frame's own navigation) may ask
+// once per document; with the user's, as often as the user answers.
+TEST_F(BrowserFeaturesTest, ADocumentAsksOnlyOnceWithoutTheUsersClick) {
   m_view.programs = {{"mailto", "Course Mail"}};
-  for (const char* kept : {"file:///etc/passwd", "data:text/html,x", "javascript:alert(1)", "lindra://localhost/"}) {
-    m_features->external_link_requested({kept, "https://lms.example/"});
+  m_features->page_committed({"https://lms.example/"});
+  ASSERT_TRUE(m_features->navigation_requested({"mailto:a@example.org", false}));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  m_view.let_time_pass(std::chrono::seconds(1));
+  m_view.answer(QuestionSlot::external_link, 0);
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:b@example.org", false}));
+  EXPECT_TRUE(m_view.questions.empty()) << "a second time without a click";
+  EXPECT_EQ(m_log.back(),
+            "links: dropped: a mailto: link from https://lms.example without the user's click, asked once already");
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:c@example.org", true}));
+  EXPECT_TRUE(m_view.questions.contains(QuestionSlot::external_link)) << "the user's click asks";
+  m_view.answer(QuestionSlot::external_link, 0);
+  m_features->page_committed({"https://lms.example/next"});
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:d@example.org", false}));
+  EXPECT_TRUE(m_view.questions.contains(QuestionSlot::external_link)) << "a new document asks once more";
+}
+
+// A long link shows its start; a scheme known to run code or search the computer is never offered.
+TEST_F(BrowserFeaturesTest, TheQuestionShowsTheLinksStartAndSomeSchemesAreNeverOffered) {
+  m_view.programs = {{"mailto", "Course Mail"}, {"ms-msdt", "Troubleshooter"}, {"search-ms", "Search"}};
+  m_features->page_committed({"https://lms.example/"});
+  for (const char* never : {"ms-msdt:/id PCWDiagnostic", "search-ms:query=x&crumb=location:\\\\host\\share",
+                            "MS-OFFICECMD:{}", "vbscript:run", "jar:https://x.example/a.jar!/"}) {
+    EXPECT_TRUE(m_features->navigation_requested({never, true})) << never;
+    EXPECT_TRUE(m_view.questions.empty()) << never;
+  }
+  EXPECT_EQ(std::ranges::count(m_log, "links: never handed to the desktop: a ms-msdt: link from https://lms.example"), 1);
+  EXPECT_TRUE(std::ranges::none_of(m_view.calls, [](const std::string& c) { return c.starts_with("hand out"); }));
+
+  const std::string long_link = "mailto:someone@example.org?subject=" + std::string(80, 'a');
+  ASSERT_TRUE(m_features->navigation_requested({long_link, true}));
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
+            "https://lms.example wants to open “Course Mail” for the link "
+            "“mailto:someone@example.org?subject=aaaaaaaaaaaaaaaaaaaaaaaaa…”.");
+}
+
+TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheEngineLoadsAreLeftToIt) {
+  m_view.programs = {{"mailto", "Course Mail"}};
+  m_features->page_committed({"https://lms.example/"});
+  for (const char* engines : {"https://lms.example/next", "file:///etc/passwd", "data:text/html,x", "javascript:alert(1)",
+                              "lindra://localhost/", "resource:///org/webkit/x", "about:blank", "not a url"}) {
+    EXPECT_FALSE(m_features->navigation_requested({engines, true})) << engines;
   }
   EXPECT_TRUE(m_view.calls.empty());
   EXPECT_TRUE(m_view.questions.empty());
 
-  m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
+  EXPECT_TRUE(m_features->navigation_requested({"zoommtg://zoom.us/join", true}));
   ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
   EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "No program on this computer opens “zoommtg:” links.");
   EXPECT_TRUE(m_view.questions.at(QuestionSlot::external_link).buttons.empty());
@@ -651,28 +734,34 @@ TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheProgram
   EXPECT_TRUE(m_view.questions.empty());
 
   // A question replaces the notice, and a link the desktop fails to open is told too.
-  m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
-  m_features->external_link_requested({"mailto:a@example.org", "https://lms.example/"});
+  m_features->navigation_requested({"zoommtg://zoom.us/join", true});
+  m_features->navigation_requested({"mailto:a@example.org", true});
   ASSERT_EQ(m_view.timers.size(), 1u);
   EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(1));  // the question's guard; the notice's went
+  m_view.let_time_pass(std::chrono::seconds(1));
   m_view.open_failure = "Operation not supported";
   m_view.answer(QuestionSlot::external_link, 0);
   EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "The link could not be opened: Operation not supported");
 }
 
-TEST_F(BrowserFeaturesTest, AQuestionGoesWithThePageThatAsked) {
+// The question names the document committed last, which asked, and goes with it.
+TEST_F(BrowserFeaturesTest, AQuestionNamesTheCommittedDocumentAndGoesWithIt) {
   m_view.programs = {{"mailto", "Course Mail"}};
-  m_features->external_link_requested({"mailto:a@example.org", "https://elsewhere.example/"});
+  m_view.url = "https://lms.example/course/1";  // a load under way towards the LMS names nobody
+  m_features->page_committed({"https://elsewhere.example/"});
+  m_features->navigation_requested({"mailto:a@example.org", true});
   EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
-            "https://elsewhere.example wants to open “Course Mail” for a “mailto:” link.");
+            "https://elsewhere.example wants to open “Course Mail” for the link “mailto:a@example.org”.");
   auto late = m_view.click_question.at(QuestionSlot::external_link);
   m_features->page_committed({"https://lms.example/next"});
   EXPECT_TRUE(m_view.questions.empty());
   late(0);  // a click that reaches the question after it went
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("hand out"); }), 0);
-  // The next page may ask again.
-  m_features->external_link_requested({"mailto:a@example.org", "about:blank"});
-  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "This page wants to open “Course Mail” for a “mailto:” link.");
+  // The next page may ask again; one with no origin to show is "This page".
+  m_features->page_committed({"about:blank"});
+  m_features->navigation_requested({"mailto:a@example.org", true});
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
+            "This page wants to open “Course Mail” for the link “mailto:a@example.org”.");
 }
 
 // --- crashed and hung pages
@@ -859,9 +948,9 @@ TEST_F(BrowserFeaturesTest, AQuestionOrADownloadEndsFullScreen) {
   // The question whether another program may open a link, too; a link that asks nothing does not.
   m_view.programs = {{"mailto", "Course Mail"}};
   m_features->full_screen_changed(true);
-  m_features->external_link_requested({"javascript:alert(1)", "https://lms.example/"});
+  m_features->navigation_requested({"javascript:alert(1)", true});
   EXPECT_EQ(std::ranges::count(m_view.calls, "leave full screen"), 3);
-  m_features->external_link_requested({"mailto:teacher@example.org", "https://lms.example/"});
+  m_features->navigation_requested({"mailto:teacher@example.org", true});
   EXPECT_EQ(std::ranges::count(m_view.calls, "leave full screen"), 4);
 }
 

@@ -84,7 +84,7 @@ class QuestionsTest : public ::testing::TestWithParam<Asked> {
         download->want_destination();
       }
     } else if (asked.slot == QuestionSlot::external_link) {
-      m_features->external_link_requested({"mailto:teacher@example.org", "https://lms.example/course"});
+      m_features->navigation_requested({"mailto:teacher@example.org", true});
     } else {
       m_features->responsiveness_changed(false);
       m_view.let_time_pass(milliseconds(2000));  // the notice is due after 2 s
@@ -154,6 +154,8 @@ TEST_P(QuestionsTest, TheCloseButtonEscapeAndCancelRefuseAtOnceAndOnlyOnce) {
   if (asked.refusing) refusals.push_back(*asked.refusing);
   for (const QuestionAnswer refusal : refusals) {
     m_view.calls.clear();
+    // A document refused a link asks no more: each refusal here is a new document's.
+    if (asked.slot == QuestionSlot::external_link) m_features->page_committed({"https://lms.example/course"});
     raise(asked);
     if (asked.refusing) {
       EXPECT_TRUE(m_view.sensitive.at(asked.slot).at(*asked.refusing));
@@ -202,7 +204,8 @@ TEST_F(QuestionsTest, SaysWhenEachQuestionHoldsAndTakesAnswers) {
   m_said.clear();
   m_view.programs.clear();
   m_view.answer(QuestionSlot::external_link, std::nullopt);
-  m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
+  m_features->page_committed({"https://lms.example/"});  // the refused document would ask no more
+  m_features->navigation_requested({"zoommtg://zoom.us/join", true});
   EXPECT_TRUE(m_view.questions.at(QuestionSlot::external_link).buttons.empty());
   EXPECT_TRUE(m_said.empty());
 }

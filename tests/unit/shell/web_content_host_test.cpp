@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using testing::EngineRecord;
 
 constexpr std::string_view kKey = testing::kBridgeKey;
-constexpr std::string_view kLms = testing::kLmsUrl;
 
 using TempFolders = testing::LocalDataFolder;
 
@@ -522,7 +521,7 @@ TEST_F(WebContentHostTest, AnEngineWithItsOwnBrowserPartsHearsNoneOfTheProgramsF
   EXPECT_FALSE(m_record.events.load_failed);
   EXPECT_FALSE(m_record.events.key_pressed);
   EXPECT_FALSE(m_record.events.full_screen_changed);
-  EXPECT_FALSE(m_record.events.external_link_requested);
+  EXPECT_FALSE(m_record.events.navigation_requested);
   EXPECT_FALSE(m_record.events.web_process_ended);
   EXPECT_FALSE(m_record.events.responsiveness_changed);
 }
@@ -533,7 +532,9 @@ TEST_F(WebContentHostTest, LinksForOtherProgramsAndTheWebProcessReachTheFeatures
   m_record.browser_parts = true;
   ASSERT_TRUE(create());
   m_record.parts.programs = {{"mailto", "Course Mail"}};
-  m_record.events.external_link_requested({"mailto:teacher@example.org", "https://lms.example/course/1"});
+  m_record.events.page_committed({"https://lms.example/course/1"});
+  EXPECT_FALSE(m_record.events.navigation_requested({"https://lms.example/course/2", true})) << "the engine's to load";
+  EXPECT_TRUE(m_record.events.navigation_requested({"mailto:teacher@example.org", true})) << "kept from the engine";
   ASSERT_TRUE(m_record.parts.questions.contains(browser::QuestionSlot::external_link));
   // The window coming back to the front holds Open again.
   m_record.parts.let_time_pass(std::chrono::seconds(1));
