@@ -18,11 +18,11 @@ endif()
 # the end-to-end tests only.
 # The entry routine is the same in each, so it is compiled once.
 add_library(lindra_main OBJECT ${PROJECT_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(lindra_main PRIVATE lindra_app lindra_shell)
+target_link_libraries(lindra_main PRIVATE lindra_app lindra_shell_platform)
 function(lindra_program target lms_url)
   cmake_parse_arguments(PARSE_ARGV 2 arg "MOCK_CAPTURE_DEVICES" "" "")
   add_executable(${target} $<TARGET_OBJECTS:lindra_main>)
-  target_link_libraries(${target} PRIVATE lindra_app lindra_shell)
+  target_link_libraries(${target} PRIVATE lindra_app lindra_shell_platform)
   lindra_lms_url(${target} "${lms_url}")
   lindra_capture_devices(${target} "${arg_MOCK_CAPTURE_DEVICES}")
   if(WIN32)

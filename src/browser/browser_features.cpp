@@ -29,25 +29,26 @@ class DownloadsResponder final : public PermissionResponder {
 BrowserFeatures::BrowserFeatures(BrowserView& view, SitePermissionStore& permissions, DownloadFiles& downloads,
                                  BrowserLogs logs)
     : m_view(view),
-      m_prompts(view, permissions, std::move(logs.permissions)),
+      m_page(view),
+      m_questions(m_page, std::move(logs.questions)),
+      m_prompts(view, m_questions, permissions, std::move(logs.permissions)),
       m_downloads(view, downloads, std::move(logs.downloads),
                   [this](const std::string& page_url, std::function<void(bool)> answered) {
                     m_prompts.request({SitePermissionKind::automatic_downloads, page_url, {}},
                                       std::make_unique<DownloadsResponder>(std::move(answered)));
                   }),
-      m_page(view),
       m_errors(m_page, logs.loads),
-      m_links(view, std::move(logs.links)),
-      m_hangs(m_page, std::move(logs.loads)) {
+      m_links(view, m_questions, std::move(logs.links)),
+      m_hangs(m_page, m_questions, std::move(logs.loads)) {
   // A context made after the answers were kept knows them from the start.
   m_prompts.tell_engine_about_notifications();
 }
 
-void BrowserFeatures::page_committed(std::string_view) {
+void BrowserFeatures::page_committed(const PageCommit& commit) {
   m_prompts.page_changed();
   m_downloads.page_changed();
-  m_errors.page_committed();
-  m_links.page_changed();
+  m_errors.page_committed(commit);
+  m_links.page_changed(commit.url);
 }
 
 void BrowserFeatures::permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder) {
@@ -74,9 +75,10 @@ void BrowserFeatures::load_failed(const LoadFailureReport& report) { m_errors.lo
 
 void BrowserFeatures::network_changed(bool available) { m_errors.network_changed(available); }
 
-void BrowserFeatures::external_link_requested(const ExternalLinkRequest& request) {
-  m_links.requested(request);
+bool BrowserFeatures::navigation_requested(const NavigationRequest& request) {
+  if (!m_links.requested(request)) return false;
   leave_full_screen_to_ask();
+  return true;
 }
 
 void BrowserFeatures::web_process_ended(WebProcessEnd end) {
@@ -110,6 +112,8 @@ void BrowserFeatures::full_screen_changed(bool entered) {
   });
   leave_full_screen_to_ask();  // a question already on the screen stays in sight
 }
+
+void BrowserFeatures::window_activated() { m_questions.window_activated(); }
 
 void BrowserFeatures::hide_full_screen_notice() {
   if (!m_notice_timer) return;

@@ -16,6 +16,7 @@
 #include "browser/key_commands.hpp"
 #include "browser/page_view.hpp"
 #include "browser/permission_prompts.hpp"
+#include "browser/questions.hpp"
 #include "browser/site_permission_store.hpp"
 
 namespace lindra::browser {
@@ -31,6 +32,7 @@ struct BrowserLogs {
   LogSink downloads = stderr_log("downloads");
   LogSink loads = stderr_log("pages");
   LogSink links = stderr_log("links");
+  LogSink questions = stderr_log("questions");
 };
 
 class BrowserFeatures {
@@ -42,13 +44,15 @@ class BrowserFeatures {
   BrowserFeatures& operator=(const BrowserFeatures&) = delete;
 
   // A new document in the view.
-  void page_committed(std::string_view url);
+  void page_committed(const PageCommit& commit);
   void permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
   std::optional<SitePermissionAnswer> permission_queried(SitePermissionKind kind, std::string_view page_url) const;
   void download_started(std::shared_ptr<EngineDownload> download);
   void load_failed(const LoadFailureReport& report);
   void network_changed(bool available);
-  void external_link_requested(const ExternalLinkRequest& request);
+  // True when the engine must leave `request` alone: a link for another program (asked about,
+  // or refused), which the engine cannot load.
+  bool navigation_requested(const NavigationRequest& request);
   // The view's web content process ended, or stopped or started answering.
   void web_process_ended(WebProcessEnd end);
   void responsiveness_changed(bool responsive);
@@ -56,6 +60,8 @@ class BrowserFeatures {
   bool key_pressed(KeyChord chord, KeyStage stage, KeyState state);
   bool button_pressed(unsigned button);
   void full_screen_changed(bool entered);
+  // The window came back to the front: the questions above the page hold their answers again.
+  void window_activated();
   // The engine asks for a password itself; a client certificate it leaves unanswered, so the
   // program asks for the certificate's file (or the card's PIN).
   SignInDialog sign_in_requested(SignIn kind) const;
@@ -75,9 +81,10 @@ class BrowserFeatures {
   void hide_full_screen_notice();
 
   BrowserView& m_view;
+  BrowserPageView m_page;  // what the questions and the crashed and hung pages drive
+  Questions m_questions;   // before the features that ask, which use it as they go
   PermissionPrompts m_prompts;
   DownloadList m_downloads;
-  BrowserPageView m_page;  // what the crashed and hung pages drive
   ErrorPages m_errors;
   ExternalLinks m_links;
   HungPages m_hangs;

@@ -13,25 +13,8 @@
 
 namespace lindra::browser {
 
-// What the user answered a permission prompt with. Dismissed: the prompt's close button, which
-// refuses this once and keeps nothing.
-enum class PromptChoice { allow, block, dismiss };
-
 // What a download row offers.
 enum class DownloadAction { cancel, open, show_in_folder, retry, remove };
-
-// A prompt's text in its two parts: who asks ("https://lms.example", drawn so that its end, the
-// registrable domain and port, always shows) and what it asks ("wants to use your camera",
-// never cut).
-struct PromptText {
-  std::string origin;
-  std::string question;
-};
-
-// How long a prompt's buttons take no input after the prompt appears and after the window
-// comes back to the front: a click meant for the page (the second of a double-click on a decoy
-// where Allow appears) must not answer it.
-inline constexpr std::chrono::milliseconds kPromptInputDelay{1000};
 
 // The notice that the page fills the screen: whose page it is, and how to leave.
 struct FullScreenNotice {
@@ -51,22 +34,29 @@ struct DownloadRowView {
 
 using TimerId = std::uint64_t;
 
-// The notices above the page that are not permission prompts, one of each at a time.
-enum class NoticeSlot { external_link, unresponsive };
+// A load the program started in the view itself (an error page), as the view numbers them; 0 is
+// none of the program's: a load of the engine's (a link, a script, a reload, the start address).
+using LoadId = std::uint64_t;
 
-// A notice as it is to be drawn: a line of text and buttons, right to left in the order given.
-struct Notice {
+// Where a question stands above the page: one in each place at a time.
+enum class QuestionSlot { permission, external_link, unresponsive };
+
+// A question (or a notice without buttons) as its bar draws it: a line of text and buttons,
+// right to left in the order given, and a close button.
+struct QuestionBar {
   enum class Kind { info, question, warning };
   Kind kind = Kind::info;
+  // Who asks, drawn so that its end (the registrable domain and port) always shows; empty: the
+  // text alone, cut at its end where it does not fit.
+  std::string origin;
   std::string text;
   std::vector<std::string> buttons;  // labels with a mnemonic ("_Open"); answered by index
-  // The button that has the keyboard focus (Enter takes it, Escape dismisses the notice); none:
-  // the notice takes no focus and typing goes on in the page.
-  std::optional<std::size_t> default_button;
+  // The button that takes the keyboard focus as the bar appears; none: the page keeps it.
+  std::optional<std::size_t> focus;
 };
 
-// What the user did with a notice: a button's index, or none for its close button (or Escape).
-using NoticeAnswer = std::optional<std::size_t>;
+// A click on a question's bar: a button's index, or none for its close button (or Escape).
+using QuestionAnswer = std::optional<std::size_t>;
 
 // The web view and the window parts around it, as the browser features drive them: the engine
 // side (reload, show this page), the bars and dialogs (show this prompt, update this row), and
@@ -85,7 +75,8 @@ class BrowserView {
   virtual void stop_loading() = 0;
   virtual void print() = 0;       // the print dialog over the window
   // Shows `html` in place of the page at `url`, which it stands in for: a reload loads `url`.
-  virtual void show_error_page(const std::string& html, const std::string& url) = 0;
+  // Its commit, if it gets that far, names the load returned here.
+  virtual LoadId show_error_page(const std::string& html, const std::string& url) = 0;
   // The engine's record of which origins may show notifications, for pages loaded from now on.
   virtual void set_notification_permissions(const std::vector<std::string>& allowed,
                                             const std::vector<std::string>& blocked) = 0;
@@ -96,15 +87,13 @@ class BrowserView {
   virtual void open_find_bar() = 0;
   virtual void find_next() = 0;
   virtual void find_previous() = 0;
-  // One prompt at a time, above the page; `answered` is called at most once, for a choice of the
-  // user's. Its Allow and Block take no input for kPromptInputDelay after it appears and after
-  // the window is activated. Closing it from here calls nothing.
-  virtual void show_permission_prompt(const PromptText& text, std::function<void(PromptChoice)> answered) = 0;
-  virtual void close_permission_prompt() = 0;
-  // Shows `notice` in its slot, in place of what was there; `answered` is called at most once,
-  // for the user's click, which also takes the notice away. Closing it from here calls nothing.
-  virtual void show_notice(NoticeSlot slot, const Notice& notice, std::function<void(NoticeAnswer)> answered) = 0;
-  virtual void close_notice(NoticeSlot slot) = 0;
+  // Draws `bar` in `slot` above the page, in place of what was there, with every button taking
+  // input. `clicked` is called for each click on it, its close button and Escape; the bar stays
+  // until it is closed from here. Closing it calls nothing.
+  virtual void show_question(QuestionSlot slot, const QuestionBar& bar, std::function<void(QuestionAnswer)> clicked) = 0;
+  // Which of the bar's buttons take input now (by index); the close button always does.
+  virtual void set_question_buttons(QuestionSlot slot, const std::vector<bool>& sensitive) = 0;
+  virtual void close_question(QuestionSlot slot) = 0;
   // Adds the row `id` (newest on top) or redraws it. `act` is called for its buttons.
   virtual void show_download_row(std::uint64_t id, const DownloadRowView& row,
                                  std::function<void(DownloadAction)> act) = 0;

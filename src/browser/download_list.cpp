@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "browser/download_names.hpp"
+#include "browser/page_origin.hpp"
 #include "browser/runnable_files.hpp"
 #include "browser/size_text.hpp"
 
@@ -53,7 +54,7 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
   const bool refused = m_answer == PageAnswer::blocked && !by_user;
   if (refused) {
     // The user said no for this page: nothing is written, and the bar stays as it was.
-    m_log("refused a download the page started on its own: " + download.url);
+    m_log("refused a download the page started on its own: " + logged_address(download.url));
     download.engine->cancel();
     return;
   }
@@ -106,7 +107,7 @@ std::size_t DownloadList::running_on_page() const {
 void DownloadList::ask_for_page() {
   if (m_answer == PageAnswer::asking) return;
   m_answer = PageAnswer::asking;
-  m_log("asking whether " + m_view.page_url() + " may download several files");
+  m_log("asking whether " + logged_address(m_view.page_url()) + " may download several files");
   m_ask(m_view.page_url(), [self = m_self, page = m_page](bool allowed) {
     if (*self != nullptr) (*self)->answered(page, allowed);
   });
@@ -122,7 +123,7 @@ void DownloadList::answered(std::uint64_t page, bool allowed) {
     Download* download = find(id);
     if (download == nullptr || download->state != State::waiting) continue;
     if (!allowed) {
-      m_log("refused a download the page started on its own: " + download->url);
+      m_log("refused a download the page started on its own: " + logged_address(download->url));
       download->engine->set_events({});
       download->engine->cancel();
       remove(id);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "browser/browser_view.hpp"
 #include "browser/key_commands.hpp"
 #include "browser/site_permission_kinds.hpp"
 #include "browser/error_page.hpp"
@@ -71,6 +72,14 @@ class EngineDownload {
 
 // A load of the top document that failed. Loads that something else took the place of (a new
 // navigation, a stop, a download) are not reported.
+// A new document in the view's top frame: its address, and the load it belongs to (the LoadId
+// the view gave a load of the program's own, 0 for one of the engine's). Two commits of the same
+// address can be a site's page and the program's error page standing in for it.
+struct PageCommit {
+  std::string url;
+  LoadId load = 0;
+};
+
 struct LoadFailureReport {
   std::string url;
   LoadFailure failure = LoadFailure::other;
@@ -80,9 +89,12 @@ struct LoadFailureReport {
 // A navigation (of the top page or a frame, by a link, a redirect or a script) to an address
 // whose scheme the engine does not load itself ("mailto:", "msteams:"): the engine has left the
 // page where it was.
-struct ExternalLinkRequest {
+// A navigation the engine is about to start, in the top page or a frame, in place or towards a
+// new window (a link, a redirect, a script, a form): where to, and whether a click or key of the
+// user's started it, as the engine says.
+struct NavigationRequest {
   std::string url;
-  std::string page_url;  // the page that asked (engines that name no frame: the top page)
+  bool by_user = false;
 };
 
 // Why the engine's web content process ended.

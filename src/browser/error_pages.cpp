@@ -15,9 +15,8 @@ void ErrorPages::load_failed(const LoadFailureReport& report) {
     m_watching = true;
     m_view.watch_network();
   }
-  m_loading_error_page = true;
   m_crashed_page = false;
-  m_view.show_error_page(error_page_html(report.failure, report.url, report.message), report.url);
+  m_error_load = m_view.show_error_page(error_page_html(report.failure, report.url, report.message), report.url);
   stop_timer();
   if (report.failure == LoadFailure::not_secure) return;
   const auto delay = m_schedule.next_delay();
@@ -27,13 +26,13 @@ void ErrorPages::load_failed(const LoadFailureReport& report) {
   });
 }
 
-void ErrorPages::page_committed() {
-  if (m_loading_error_page) {
-    m_loading_error_page = false;
+void ErrorPages::page_committed(const PageCommit& commit) {
+  if (commit.load != 0 && commit.load == m_error_load) {
     m_showing = true;
     return;
   }
   // A page of the site: the next failure starts the schedule over, and the next crash is told.
+  m_error_load = 0;
   m_showing = false;
   m_schedule.reset();
   stop_timer();
@@ -65,9 +64,8 @@ void ErrorPages::show_crashed_page() {
     m_quiet_timer = 0;
     show_crashed_page();
   });
-  m_loading_error_page = true;
   m_crashed_page = true;
-  m_view.show_error_page(crashed_page_html(crash.out_of_memory, crash.url), crash.url);
+  m_error_load = m_view.show_error_page(crashed_page_html(crash.out_of_memory, crash.url), crash.url);
 }
 
 void ErrorPages::network_changed(bool available) {

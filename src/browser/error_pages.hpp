@@ -30,8 +30,9 @@ class ErrorPages {
   ErrorPages& operator=(const ErrorPages&) = delete;
 
   void load_failed(const LoadFailureReport& report);
-  // A document committed in the view: the error page itself, or a page of the site.
-  void page_committed();
+  // A document committed in the view: the error page itself (the load it was shown with), or
+  // any other, a page of a site. Only the error page's own commit is tried again.
+  void page_committed(const PageCommit& commit);
   void network_changed(bool available);
   // The view's web content process ended; `url` is the page it showed.
   void web_process_ended(WebProcessEnd end, const std::string& url);
@@ -47,7 +48,7 @@ class ErrorPages {
   LogSink m_log;
   RetrySchedule m_schedule;
   TimerId m_timer = 0;
-  bool m_loading_error_page = false;  // our page is on its way; its commit is not the site's
+  LoadId m_error_load = 0;  // the load of the error page put up last; its commit is not a site's
   bool m_showing = false;
   bool m_watching = false;
   bool m_crashed_page = false;  // what is (or is about to be) shown is the crashed page

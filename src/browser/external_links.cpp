@@ -1,5 +1,6 @@
 #include "browser/external_links.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -10,11 +11,21 @@
 namespace lindra::browser {
 namespace {
 
-// Schemes that never leave the program: the engine's own (what it loads, or runs in the page)
-// and the program's private ones. Handing file: or data: to the desktop would open local files
-// or page-made content in whatever program takes them.
-constexpr std::array<std::string_view, 9> kKeptSchemes = {
-    "file", "javascript", "data", "blob", "about", "http", "https", webhost::kEmbeddedScheme, webhost::kBridgeScheme,
+// Schemes the engine loads itself (or runs in the page), its own internal pages' (WebKitGTK's
+// resource: and PDF viewer), and the program's private ones, which every context registers. Handing
+// file: or data: to the desktop would open local files or page-made content in whatever program
+// takes them.
+constexpr std::array<std::string_view, 11> kEngineSchemes = {
+    "http", "https", "file", "data", "blob", "about", "javascript", "resource", "webkit-pdfjs-viewer",
+    webhost::kEmbeddedScheme, webhost::kBridgeScheme,
+};
+
+// Schemes whose programs run what the link names, or search or open the computer's own files:
+// a page must not reach them through the desktop, even with the user's yes. (file: is the
+// engine's own above, and never leaves either.)
+constexpr std::array<std::string_view, 14> kNeverOffered = {
+    "ms-msdt", "search-ms", "search", "ms-officecmd", "ms-cxh", "ms-cxh-full", "vbscript", "jscript",
+    "jar", "shell", "hcp", "ms-its", "its", "mk",
 };
 
 // How the page that asks is named: its origin, or "This page" for one that has none to show.
@@ -25,54 +36,84 @@ std::string asking_site(std::string_view page_url) {
   return origin.opaque ? "This page" : origin.serialize();
 }
 
+// The start of the link as the question shows it: the parser's serialisation (ASCII only, so no
+// character is cut in two and nothing reorders the text), cut with an ellipsis.
+std::string shown_address(std::string_view link) {
+  const auto url = url::Url::parse(link);
+  std::string text = url ? std::string(url->href()) : std::string(link);
+  if (text.size() > ExternalLinks::kShownAddressLength) {
+    text.resize(ExternalLinks::kShownAddressLength);
+    text += "…";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> external_scheme(std::string_view url) {
   const auto parsed = url::Url::parse(url);
   if (!parsed) return std::nullopt;
   const std::string scheme(parsed->scheme());  // lower case, as the parser leaves it
-  for (const auto kept : kKeptSchemes) {
-    if (scheme == kept) return std::nullopt;
-  }
+  if (std::ranges::find(kEngineSchemes, scheme) != kEngineSchemes.end()) return std::nullopt;
   return scheme;
 }
 
-void ExternalLinks::requested(const ExternalLinkRequest& request) {
-  const std::string site = logged_origin(request.page_url);
+bool never_offered(std::string_view scheme) {
+  return std::ranges::find(kNeverOffered, scheme) != kNeverOffered.end();
+}
+
+bool ExternalLinks::requested(const NavigationRequest& request) {
   const auto scheme = external_scheme(request.url);
-  if (!scheme) {
-    m_log("not handed to the desktop: a link from " + site + " to " + logged_origin(request.url));
-    return;
+  if (!scheme) return false;
+  const std::string site = logged_origin(m_page_url);
+  if (never_offered(*scheme)) {
+    m_log("never handed to the desktop: a " + *scheme + ": link from " + site);
+    return true;
+  }
+  if (m_refused) {
+    m_log("dropped: a " + *scheme + ": link from " + site + ", which the user refused one before");
+    return true;
   }
   if (m_asking) {
     m_log("dropped: another " + *scheme + ": link from " + site + " while the user is asked");
-    return;
+    return true;
+  }
+  if (!request.by_user) {
+    if (m_asked_unprompted) {
+      m_log("dropped: a " + *scheme + ": link from " + site + " without the user's click, asked once already");
+      return true;
+    }
+    m_asked_unprompted = true;
   }
   const auto program = m_view.program_for_scheme(*scheme);
   if (!program) {
     m_log("no program opens " + *scheme + ": links (asked by " + site + ")");
     tell("No program on this computer opens “" + *scheme + ":” links.");
-    return;
+    return true;
   }
   close();
   m_asking = true;
-  const std::uint64_t notice = ++m_notice;
-  Notice question;
-  question.kind = Notice::Kind::question;
-  question.text = asking_site(request.page_url) + " wants to open “" + *program + "” for a “" + *scheme + ":” link.";
-  question.buttons = {"_Open", "_Cancel"};
-  question.default_button = 0;
-  m_view.show_notice(NoticeSlot::external_link, question, [this, notice, url = request.url](NoticeAnswer answered) {
-    if (notice == m_notice) answer(url, answered);
-  });
+  Question question;
+  question.text = asking_site(m_page_url) + " wants to open “" + *program + "” for the link “" +
+                  shown_address(request.url) + "”.";
+  question.buttons = {{"_Open", false}, {"_Cancel", true}};
+  question.takes_focus = true;
+  m_questions.ask(QuestionSlot::external_link, std::move(question),
+                  [this, url = request.url](QuestionAnswer answered) { answer(url, answered); });
+  return true;
 }
 
-void ExternalLinks::answer(const std::string& url, NoticeAnswer answer) {
+void ExternalLinks::answer(const std::string& url, QuestionAnswer answer) {
   m_asking = false;
-  ++m_notice;
-  if (answer != 0) return;  // Cancel, the close button or Escape
+  const std::string scheme = external_scheme(url).value_or("?");
+  if (answer != 0) {  // Cancel, the close button or Escape
+    m_refused = true;
+    m_log("refused: a " + scheme + ": link; this page asks no more");
+    return;
+  }
+  m_log("handed to the desktop: a " + scheme + ": link");
   if (auto opened = m_view.open_address(url); !opened) {
-    m_log("the desktop did not open a " + external_scheme(url).value_or("?") + ": link: " + opened.error().message);
+    m_log("the desktop did not open a " + scheme + ": link: " + opened.error().message);
     tell("The link could not be opened: " + opened.error().message);
   }
 }
@@ -81,22 +122,23 @@ void ExternalLinks::answer(const std::string& url, NoticeAnswer answer) {
 void ExternalLinks::tell(std::string text) {
   close();
   m_telling = true;
-  const std::uint64_t notice = ++m_notice;
-  m_view.show_notice(NoticeSlot::external_link, Notice{Notice::Kind::info, std::move(text), {}, std::nullopt},
-                     [this, notice](NoticeAnswer) {
-                       if (notice != m_notice) return;
-                       m_telling = false;
-                       if (m_timer != 0) m_view.cancel_timer(std::exchange(m_timer, 0));
-                     });
-  m_timer = m_view.start_timer(kNoProgramNoticeTime, [this, notice] {
+  m_questions.ask(QuestionSlot::external_link, Question{QuestionBar::Kind::info, {}, std::move(text), {}, false},
+                  [this](QuestionAnswer) {
+                    m_telling = false;
+                    if (m_timer != 0) m_view.cancel_timer(std::exchange(m_timer, 0));
+                  });
+  m_timer = m_view.start_timer(kNoProgramNoticeTime, [this] {
     m_timer = 0;
-    if (notice == m_notice) close();
+    close();
   });
 }
 
-void ExternalLinks::page_changed() {
+void ExternalLinks::page_changed(std::string_view url) {
   if (m_asking) m_log("a question about a link went with its page");
   close();
+  m_page_url = url;
+  m_refused = false;
+  m_asked_unprompted = false;
 }
 
 void ExternalLinks::close() {
@@ -104,8 +146,7 @@ void ExternalLinks::close() {
   if (!m_asking && !m_telling) return;
   m_asking = false;
   m_telling = false;
-  ++m_notice;
-  m_view.close_notice(NoticeSlot::external_link);
+  m_questions.close(QuestionSlot::external_link);
 }
 
 }  // namespace lindra::browser

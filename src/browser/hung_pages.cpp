@@ -38,20 +38,16 @@ void HungPages::wait(std::chrono::milliseconds delay) {
 void HungPages::show() {
   m_log("the page at " + logged_origin(m_view.page_url()) + " is not responding");
   m_shown = true;
-  const std::uint64_t notice = ++m_notice;
-  Notice shown;
-  shown.kind = Notice::Kind::warning;
+  Question shown;
+  shown.kind = QuestionBar::Kind::warning;
   shown.text = "This page is not responding. You can wait for it, or reload it (anything not yet saved on it is lost).";
-  shown.buttons = {"_Wait", "_Reload"};
+  shown.buttons = {{"_Wait", false}, {"_Reload", false}};
   // No focus: the page may answer any moment, and whatever the user types then is meant for it.
-  m_view.show_notice(NoticeSlot::unresponsive, shown, [this, notice](NoticeAnswer answered) {
-    if (notice == m_notice) answer(answered);
-  });
+  m_questions.ask(QuestionSlot::unresponsive, std::move(shown), [this](QuestionAnswer answered) { answer(answered); });
 }
 
-void HungPages::answer(NoticeAnswer answer) {
+void HungPages::answer(QuestionAnswer answer) {
   m_shown = false;
-  ++m_notice;
   if (answer == kReload) {
     m_log("the stuck page is reloaded");
     m_hung = false;
@@ -67,8 +63,7 @@ void HungPages::settle() {
   if (m_timer != 0) m_view.cancel_timer(std::exchange(m_timer, 0));
   if (!m_shown) return;
   m_shown = false;
-  ++m_notice;
-  m_view.close_notice(NoticeSlot::unresponsive);
+  m_questions.close(QuestionSlot::unresponsive);
 }
 
 }  // namespace lindra::browser

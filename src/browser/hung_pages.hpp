@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdint>
 
-#include "browser/browser_view.hpp"
-#include "browser/page_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
+#include "browser/page_view.hpp"
+#include "browser/questions.hpp"
 
 namespace lindra::browser {
 
@@ -22,7 +22,8 @@ class HungPages {
   // After Wait, how long the page has before it is asked about again.
   static constexpr std::chrono::seconds kWaitTime{15};
 
-  HungPages(PageView& view, LogSink log) : m_view(view), m_log(std::move(log)) {}
+  HungPages(PageView& view, Questions& questions, LogSink log)
+      : m_view(view), m_questions(questions), m_log(std::move(log)) {}
   // The view may be gone: its timers go with it, and nothing of it is called.
   ~HungPages() = default;
   HungPages(const HungPages&) = delete;
@@ -37,15 +38,15 @@ class HungPages {
  private:
   void wait(std::chrono::milliseconds delay);
   void show();
-  void answer(NoticeAnswer answer);
+  void answer(QuestionAnswer answer);
   void settle();
 
   PageView& m_view;
+  Questions& m_questions;
   LogSink m_log;
   bool m_hung = false;
   bool m_shown = false;
   TimerId m_timer = 0;
-  std::uint64_t m_notice = 0;  // bumped with every notice: a late answer to an old one is dropped
 };
 
 }  // namespace lindra::browser

@@ -7,6 +7,9 @@ namespace lindra::browser {
 namespace {
 
 constexpr char kForgetLabel[] = "Forget Site Permissions";
+// The prompt's buttons, right to left.
+constexpr std::size_t kAllow = 0;
+constexpr std::size_t kBlock = 1;
 
 // The kinds whose answers are kept, and so can be forgotten.
 constexpr SitePermissionKind kRememberedKinds[] = {SitePermissionKind::camera, SitePermissionKind::microphone,
@@ -15,8 +18,8 @@ constexpr SitePermissionKind kRememberedKinds[] = {SitePermissionKind::camera, S
 
 }  // namespace
 
-PermissionPrompts::PermissionPrompts(BrowserView& view, SitePermissionStore& store, LogSink log)
-    : m_view(view), m_store(store), m_log(std::move(log)) {}
+PermissionPrompts::PermissionPrompts(BrowserView& view, Questions& questions, SitePermissionStore& store, LogSink log)
+    : m_view(view), m_questions(questions), m_store(store), m_log(std::move(log)) {}
 
 PermissionPrompts::~PermissionPrompts() {
   // The responders refuse as they go.
@@ -31,6 +34,14 @@ void PermissionPrompts::request(PermissionRequest request, std::unique_ptr<Permi
     responder->settle(*settled);
     return;
   }
+  if (m_queue.size() >= kMaxWaiting) {
+    if (!std::exchange(m_told_full, true)) {
+      m_log("refused: further permission requests of " + *origin + " while " + std::to_string(kMaxWaiting) +
+            " wait for the user");
+    }
+    responder->settle(SitePermissionAnswer::block);
+    return;
+  }
   m_queue.push_back({std::move(responder), request.kind, *origin, std::move(request.detail)});
   show_next();
 }
@@ -39,7 +50,10 @@ std::optional<SitePermissionAnswer> PermissionPrompts::query(SitePermissionKind 
   return m_store.settled_answer(permission_origin(page_url), kind);
 }
 
-void PermissionPrompts::page_changed() { refuse_all(); }
+void PermissionPrompts::page_changed() {
+  refuse_all();
+  m_told_full = false;
+}
 
 std::optional<MenuItem> PermissionPrompts::forget_item(std::string_view page_url) {
   const auto origin = permission_origin(page_url);
@@ -72,23 +86,21 @@ void PermissionPrompts::show_next() {
   if (m_queue.empty()) return;
   const Pending& next = m_queue.front();
   m_showing = true;
-  const std::uint64_t prompt = ++m_prompt;
   PermissionQuestion asked = permission_question(next.kind, next.origin, next.detail);
-  m_view.show_permission_prompt(PromptText{std::move(asked.subject), std::move(asked.question)},
-                                [this, prompt](PromptChoice choice) {
-                                  if (prompt == m_prompt && m_showing) answer(choice);
-                                });
+  // Block is kept as well as Allow, so both are guarded; only the close button refuses this once.
+  // The page keeps the focus: Alt+A and Alt+B answer.
+  Question question{QuestionBar::Kind::question, std::move(asked.subject), std::move(asked.question),
+                    {{"_Allow", false}, {"_Block", false}}, false};
+  m_questions.ask(QuestionSlot::permission, std::move(question), [this](QuestionAnswer answered) { answer(answered); });
 }
 
 // Allow and Block are remembered where the kind is; dismissing the prompt refuses this once.
-void PermissionPrompts::answer(PromptChoice choice) {
+void PermissionPrompts::answer(QuestionAnswer answered) {
   Pending pending = std::move(m_queue.front());
   m_queue.pop_front();
   m_showing = false;
-  m_view.close_permission_prompt();
-  const SitePermissionAnswer answer = choice == PromptChoice::allow ? SitePermissionAnswer::allow
-                                                                    : SitePermissionAnswer::block;
-  if (choice != PromptChoice::dismiss) remember(pending.origin, pending.kind, answer);
+  const SitePermissionAnswer answer = answered == kAllow ? SitePermissionAnswer::allow : SitePermissionAnswer::block;
+  if (answered == kAllow || answered == kBlock) remember(pending.origin, pending.kind, answer);
   pending.responder->settle(answer);
   show_next();
 }
@@ -96,8 +108,7 @@ void PermissionPrompts::answer(PromptChoice choice) {
 void PermissionPrompts::refuse_all() {
   if (m_showing) {
     m_showing = false;
-    ++m_prompt;
-    m_view.close_permission_prompt();
+    m_questions.close(QuestionSlot::permission);
   }
   for (auto queue = std::exchange(m_queue, {}); auto& pending : queue) {
     pending.responder->settle(SitePermissionAnswer::block);

@@ -10,6 +10,7 @@
 #include "browser/browser_view.hpp"
 #include "browser/engine_requests.hpp"
 #include "browser/log.hpp"
+#include "browser/questions.hpp"
 #include "browser/site_permission_store.hpp"
 
 namespace lindra::browser {
@@ -19,11 +20,15 @@ namespace lindra::browser {
 // first asked. The answers live in the store of the view's profile, shared by its views.
 class PermissionPrompts {
  public:
-  PermissionPrompts(BrowserView& view, SitePermissionStore& store, LogSink log);
+  PermissionPrompts(BrowserView& view, Questions& questions, SitePermissionStore& store, LogSink log);
   // Whatever is still waiting is refused. The view may be gone: nothing of it is called.
   ~PermissionPrompts();
   PermissionPrompts(const PermissionPrompts&) = delete;
   PermissionPrompts& operator=(const PermissionPrompts&) = delete;
+
+  // At most this many requests wait, the one asked about among them: a page that asks on and on
+  // is refused the rest (logged once per page) instead of queueing questions without end.
+  static constexpr std::size_t kMaxWaiting = 8;
 
   void request(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
 
@@ -53,17 +58,17 @@ class PermissionPrompts {
   };
 
   void show_next();
-  void answer(PromptChoice choice);
+  void answer(QuestionAnswer answer);
   void refuse_all();
   void remember(const std::string& origin, SitePermissionKind kind, SitePermissionAnswer answer);
 
   BrowserView& m_view;
+  Questions& m_questions;
   SitePermissionStore& m_store;
   LogSink m_log;
   std::deque<Pending> m_queue;  // the front one is on the screen while m_showing
   bool m_showing = false;
-  // Bumped with every prompt: an answer that reaches a prompt already replaced is dropped.
-  std::uint64_t m_prompt = 0;
+  bool m_told_full = false;  // the page was told (in the log) that its further requests are refused
 };
 
 }  // namespace lindra::browser

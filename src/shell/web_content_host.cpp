@@ -218,7 +218,6 @@ EngineEvents WebContentHost::events_for(View& view) {
   // A new document: the window says where it comes from unless it is the LMS website's own.
   events.load_started = [this, &view](std::string_view url) {
     assert_ui_thread();
-    if (view.browser) view.browser->page_committed(url);
     if (m_lms_origin) view.engine->show_origin_notice(webhost::origin_notice(url, *m_lms_origin));
     if (m_page_loads) m_page_loads(PageLoad::started, url);
   };
@@ -285,6 +284,10 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     return features.permission_queried(kind, page_url);
   };
+  events.page_committed = [&features](const browser::PageCommit& commit) {
+    assert_ui_thread();
+    features.page_committed(commit);
+  };
   events.download_started = [&features](std::shared_ptr<browser::EngineDownload> download) {
     assert_ui_thread();
     features.download_started(std::move(download));
@@ -297,9 +300,9 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     features.network_changed(available);
   };
-  events.external_link_requested = [&features](const browser::ExternalLinkRequest& request) {
+  events.navigation_requested = [&features](const browser::NavigationRequest& request) {
     assert_ui_thread();
-    features.external_link_requested(request);
+    return features.navigation_requested(request);
   };
   events.web_process_ended = [&features](browser::WebProcessEnd end) {
     assert_ui_thread();
@@ -320,6 +323,10 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
   events.full_screen_changed = [&features](bool entered) {
     assert_ui_thread();
     features.full_screen_changed(entered);
+  };
+  events.window_activated = [&features] {
+    assert_ui_thread();
+    features.window_activated();
   };
   events.sign_in_requested = [&features](browser::SignIn kind) {
     assert_ui_thread();

@@ -143,11 +143,14 @@ struct EngineEvents {
   std::function<std::optional<browser::SitePermissionAnswer>(browser::SitePermissionKind kind,
                                                              std::string_view page_url)>
       permission_queried;
+  // A new document in the top frame, and which load it belongs to; raised before load_started.
+  std::function<void(const browser::PageCommit& commit)> page_committed;
   std::function<void(std::shared_ptr<browser::EngineDownload> download)> download_started;
   // The top document could not be loaded (loads that were superseded are not reported).
   std::function<void(const browser::LoadFailureReport& report)> load_failed;
-  // A navigation to a scheme the engine does not load; the engine left the page where it was.
-  std::function<void(const browser::ExternalLinkRequest& request)> external_link_requested;
+  // Every navigation the engine is about to start, in any frame, in place or towards a new
+  // window; true: the engine leaves it alone (a link for another program, dealt with).
+  std::function<bool(const browser::NavigationRequest& request)> navigation_requested;
   // The view's web content process ended (the view stays, showing nothing new until it loads
   // again), or stopped or started answering.
   std::function<void(browser::WebProcessEnd end)> web_process_ended;
@@ -158,6 +161,8 @@ struct EngineEvents {
   std::function<bool(browser::KeyChord chord, browser::KeyStage stage, browser::KeyState state)> key_pressed;
   std::function<bool(unsigned button)> button_pressed;
   std::function<void(bool entered)> full_screen_changed;
+  // The window that holds the view came to the front (the user comes back to it).
+  std::function<void()> window_activated;
   // A site asks the user to sign in: which dialog asks.
   std::function<browser::SignInDialog(browser::SignIn kind)> sign_in_requested;
   // Entries to add at the end of the page's context menu.
@@ -203,6 +208,9 @@ class WebEngine {
   virtual void set_bounds(PixelRect client) = 0;
   virtual void notify_parent_moved() = 0;
   virtual void move_focus() = 0;
+  // The window came to the front (Alt+Tab, a click, the taskbar). An engine whose window reports
+  // this through EngineEvents itself (GTK) has nothing to do here.
+  virtual void window_activated() {}
 };
 
 // An engine environment for one profile folder, shared by the web views that use it.

@@ -1,12 +1,15 @@
 """Links for other programs (mailto:, msteams:, a scheme nobody takes): the course page stays
-where it is, the window asks whether the desktop's program may open the link, Enter opens it with
-that program and Escape refuses; a scheme without a program gets a short notice."""
+where it is, the window asks whether the desktop's program may open the link, Alt+O opens it with
+that program once the question takes answers, and Enter, Space and Escape refuse (Cancel holds the
+focus); a page refused asks no more; a scheme without a program gets a short notice. A page that
+asks while the user types never gets the link opened by the user's keys, and a page asks only
+once without the user's click."""
 
 import os
 import unittest
 
 from desktop import install_recorder, recorded_calls
-from harness import TIMEOUT, E2ETestCase, run, wait_for
+from harness import NOTICE_TAKES, TIMEOUT, E2ETestCase, run, wait_for
 from pages import page
 
 MAIL = "mailto:teacher@example.org?subject=Essay%201"
@@ -37,6 +40,45 @@ COURSE = page(f"""
     }}
     if (e.key === "z") location.href = "lindra-nobody:nothing";
   }});
+</script>""")
+
+# A text area that has the focus. The page asks for a mail link once three letters are typed, as
+# a page would that wants its link opened by the next key; Ctrl+Enter asks for another.
+TYPING = page("""
+<textarea id=notes style="position:fixed;left:20px;top:20px;width:400px;height:200px"></textarea>
+<script>
+  let sent = 0;
+  const tell = (what, extra) => report(Object.assign({what, n: ++sent, height: innerHeight}, extra || {}));
+  addEventListener("pageshow", () => tell("shown"));
+  const notes = document.getElementById("notes");
+  notes.addEventListener("focus", () => tell("focused"));
+  let asked = false;
+  notes.addEventListener("input", () => {
+    if (asked || notes.value.length < 3) return;
+    asked = true;
+    location.href = "mailto:typed@example.org";
+  });
+  document.addEventListener("keydown", (e) => {
+    if (e.key === "Enter" && e.ctrlKey) location.href = "mailto:asked@example.org";
+  });
+</script>""")
+
+# Frames that ask for links with nobody's click: one as the page loads, one once the question about
+# the first has gone (the page's height is back).
+FRAMES = page("""
+<script>
+  report({what: "shown"});
+  const frame = (n) => {
+    const made = document.createElement("iframe");
+    made.src = "msteams:/l/meetup-join/unprompted" + n;
+    document.body.appendChild(made);
+  };
+  setTimeout(() => frame(1), 300);
+  const full = innerHeight;
+  let resized = 0;
+  addEventListener("resize", () => {
+    if (++resized === 2 && innerHeight === full) setTimeout(() => frame(2), 300);
+  });
 </script>""")
 
 
@@ -96,27 +138,18 @@ class ExternalLinksTest(E2ETestCase):
         self.screenshot("external-link-question.png", window)
         self.assertEqual(recorded_calls(self.recorder), [])
         self.wait_notice_takes_answers(program, 1)
-        # Enter takes the focused Open: the program gets the address, the question goes.
-        self.key("Return")
+        # Alt+O takes Open: the program gets the address, the question goes.
+        self.key("alt+o")
         wait_for(lambda: recorded_calls(self.recorder), what="the mail program to start")
         self.assertEqual(recorded_calls(self.recorder), [[MAIL]])
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "the question to go")
 
-        # A script asks three times in a row: one question, the others dropped; Escape refuses.
+        # A frame's navigation asks the same question; Alt+O opens it.
         self.back_to_page(window)
-        self.key("t")
-        asked = self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the second question")["height"]
-        wait_for(lambda: program.stderr().count("dropped: another msteams: link") == 2, what="the repeats dropped")
-        self.wait_notice_takes_answers(program, 2)
-        self.key("Escape")
-        self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "Escape to refuse")
-        self.assertEqual(recorded_calls(self.recorder), [[MAIL]], "nothing handed out")
-
-        # A frame's navigation asks the same question; Enter opens it.
         self.key("i")
-        self.expect(lambda r: r["what"] == "resized" and r["height"] == asked, "the frame's question")
-        self.wait_notice_takes_answers(program, 3)
-        self.key("Return")
+        asked = self.expect(lambda r: r["what"] == "resized" and r["height"] < full, "the frame's question")["height"]
+        self.wait_notice_takes_answers(program, 2)
+        self.key("alt+o")
         wait_for(lambda: len(recorded_calls(self.recorder)) == 2, what="the meeting program to start")
         self.assertIn(["msteams:/l/meetup-join/frame"], recorded_calls(self.recorder))
         self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "the question to go")
@@ -130,10 +163,77 @@ class ExternalLinksTest(E2ETestCase):
         self.assertIn("no program opens lindra-nobody: links", program.stderr())
         self.assertNotIn("cannot load", program.stderr())
 
+        # A script asks three times in a row: one question, the others dropped; Escape refuses,
+        # and the page asks no more.
+        self.back_to_page(window)
+        self.key("t")
+        self.expect(lambda r: r["what"] == "resized" and r["height"] == asked, "the third question")
+        wait_for(lambda: program.stderr().count("dropped: another msteams: link") == 2, what="the repeats dropped")
+        self.wait_notice_takes_answers(program, 3)
+        self.key("Escape")
+        self.expect(lambda r: r["what"] == "resized" and r["height"] == full, "Escape to refuse")
+        self.key("i")
+        wait_for(lambda: "which the user refused one before" in program.stderr(), what="the next link dropped")
+        self.assertEqual(sorted(recorded_calls(self.recorder)), [[MAIL], ["msteams:/l/meetup-join/frame"]],
+                         "nothing more handed out")
+
         # Still the same document, which still takes keys.
         self.back_to_page(window)
         self.assertEqual(len(recorded_calls(self.recorder)), 2)
         self.assertIsNone(program.process.poll())
+
+
+    def test_a_page_that_asks_while_the_user_types_gets_no_launch_from_the_keys(self):
+        self.serve("/", TYPING)
+        self.addCleanup(self.serve, "/", COURSE)
+        program = self.start()
+        window = self.main_window(program)
+        shown = self.server.next_report()
+        self.assertEqual(shown["what"], "shown")
+        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env)
+        x, y, _w, _h = window.client_geometry()
+        run("xdotool", "mousemove", str(x + 100), str(y + 100), "click", "1", env=self.display.env)
+        self.report_that(lambda r: r["what"] == "focused", "the text area to take the focus")
+
+        # The third letter raises the question; the user, looking at the text, types on: spaces,
+        # Enters and the letter o, for over two seconds, through the question's guard and past it.
+        run("xdotool", "type", "--delay", "100", "abc" + " \n o" * 8, env=self.display.env)
+        wait_for(lambda: "the notice holds its answers" in program.stderr(), what="the question to be raised")
+        # A question that came up only after the last key is refused here, as the user would.
+        self.key("Escape")
+        wait_for(lambda: "refused: a mailto: link" in program.stderr(), what="the question to be refused")
+        self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "asked once")
+        # Asked again at once, the refused page gets no question.
+        self.key("ctrl+Return")
+        wait_for(lambda: "which the user refused one before" in program.stderr(), what="the second link dropped")
+        self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "still asked once")
+
+        # The recorder does record a launch: on the page loaded again, the user opens a link with
+        # Alt+O, once it may be answered.
+        self.key("F5")
+        self.report_that(lambda r: r["what"] == "shown", "the page loaded again")
+        taken = program.stderr().count(NOTICE_TAKES)
+        self.key("ctrl+Return")
+        self.wait_notice_takes_answers(program, taken + 1)
+        self.key("alt+o")
+        wait_for(lambda: recorded_calls(self.recorder), what="the mail program to start")
+        self.assertEqual(recorded_calls(self.recorder), [["mailto:asked@example.org"]],
+                         "only the address the user opened")
+
+    def test_a_page_asks_only_once_without_the_users_click(self):
+        self.serve("/", FRAMES)
+        self.addCleanup(self.serve, "/", COURSE)
+        program = self.start()
+        window = self.main_window(program)
+        self.report_that(lambda r: r["what"] == "shown", "the page")
+        run("xdotool", "windowactivate", "--sync", window.id, env=self.display.env)
+        self.wait_notice_takes_answers(program, 1)
+        self.key("alt+o")
+        wait_for(lambda: recorded_calls(self.recorder), what="the meeting program to start")
+        wait_for(lambda: "without the user's click, asked once already" in program.stderr(),
+                 what="the second frame's link dropped")
+        self.assertEqual(program.stderr().count("the notice holds its answers"), 1, "one question")
+        self.assertEqual(recorded_calls(self.recorder), [["msteams:/l/meetup-join/unprompted1"]])
 
 
 if __name__ == "__main__":

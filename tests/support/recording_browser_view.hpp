@@ -5,11 +5,13 @@
 // test can answer, click and let time pass. Also a download that a test drives as the engine
 // would, writing real bytes into the file the program chose.
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,14 @@ class RecordingBrowserView final : public browser::BrowserView {
   struct Timer {
     std::chrono::milliseconds delay;
     std::function<void()> fire;
+    std::chrono::milliseconds due;  // on the view's clock
   };
+  // What the user answers the permission prompt with: its buttons, and its close button.
+  enum class PromptChoice { allow, block, dismiss };
 
   std::vector<std::string> calls;
   std::string url = "https://lms.example/";
-  std::optional<std::string> prompt;  // the prompt on the screen
-  std::function<void(browser::PromptChoice)> answer_prompt;
+  std::optional<std::string> prompt;  // the permission prompt on the screen, as one sentence
   std::map<std::uint64_t, Row> rows;
   std::vector<std::uint64_t> row_order;  // newest first
   std::map<browser::TimerId, Timer> timers;
@@ -41,34 +45,60 @@ class RecordingBrowserView final : public browser::BrowserView {
   bool bars_hidden = false;
   bool active = true;
   std::optional<std::string> open_failure;
-  // The notices on the screen, by slot, and how to answer them.
-  std::map<browser::NoticeSlot, browser::Notice> notices;
-  std::map<browser::NoticeSlot, std::function<void(browser::NoticeAnswer)>> answer_notice;
+  // The questions on the screen, by slot, which of their buttons take input, and where a click goes.
+  std::map<browser::QuestionSlot, browser::QuestionBar> questions;
+  std::map<browser::QuestionSlot, std::vector<bool>> sensitive;
+  std::map<browser::QuestionSlot, std::function<void(browser::QuestionAnswer)>> click_question;
+  // The load of the last error page put up, which its commit names.
+  browser::LoadId error_load = 0;
+  // The time on the view's clock: advanced only by timers that fire.
+  std::chrono::milliseconds now{0};
   // The desktop's programs by scheme.
   std::map<std::string, std::string> programs;
 
-  // The user's click on the prompt.
-  void answer(browser::PromptChoice choice) {
-    ASSERT_PROMPT();
-    auto answered = answer_prompt;  // the answer may show the next prompt
-    answered(choice);
+  // The user's answer to the permission prompt, once it takes answers: Allow, Block (Alt+A,
+  // Alt+B), or its close button.
+  void answer(PromptChoice choice) {
+    answer(browser::QuestionSlot::permission, choice == PromptChoice::allow   ? browser::QuestionAnswer(0)
+                                              : choice == PromptChoice::block ? browser::QuestionAnswer(1)
+                                                                              : std::nullopt);
   }
-  // The user's click on a notice's button (none: its close button); the notice goes with it.
-  void answer(browser::NoticeSlot slot, browser::NoticeAnswer choice) {
-    auto answered = answer_notice.at(slot);  // the answer may show the next notice
-    notices.erase(slot);
-    answer_notice.erase(slot);
-    answered(choice);
+  // The user's click on a question's button (none: its close button), as someone who reads it
+  // first: a button that does not take input yet is clicked once time has passed until it does.
+  void answer(browser::QuestionSlot slot, browser::QuestionAnswer choice) {
+    if (!click_question.contains(slot)) throw std::logic_error("no question is shown there");
+    if (choice) {
+      for (int waited = 0; !sensitive.at(slot).at(*choice); ++waited) {
+        if (waited == 10 || !fire_next_timer()) throw std::logic_error("the button never takes input");
+      }
+    }
+    click(slot, choice);
   }
-  // Lets the earliest timer fire.
+  // A click that reaches the question at once, whatever its buttons take.
+  void click(browser::QuestionSlot slot, browser::QuestionAnswer choice) {
+    auto clicked = click_question.at(slot);  // the answer may show the next question
+    clicked(choice);
+  }
+  // Lets the timer that is due first fire (the one started first of those due at once), and
+  // moves the clock to when it was due.
   bool fire_next_timer(std::chrono::milliseconds* delay = nullptr) {
     if (timers.empty()) return false;
-    auto first = timers.begin();
+    auto first = std::ranges::min_element(timers, {}, [](const auto& timer) { return timer.second.due; });
     Timer timer = std::move(first->second);
     timers.erase(first);
+    now = timer.due;
     if (delay != nullptr) *delay = timer.delay;
     timer.fire();
     return true;
+  }
+  // Lets `time` pass: every timer due by then fires, in the order they are due.
+  void let_time_pass(std::chrono::milliseconds time) {
+    const auto until = now + time;
+    while (!timers.empty() &&
+           std::ranges::min_element(timers, {}, [](const auto& timer) { return timer.second.due; })->second.due <= until) {
+      fire_next_timer();
+    }
+    now = until;
   }
   void click(std::uint64_t row, browser::DownloadAction action) {
     auto act = rows.at(row).act;
@@ -82,8 +112,9 @@ class RecordingBrowserView final : public browser::BrowserView {
   void go_forward() override { calls.push_back("forward"); }
   void stop_loading() override { calls.push_back("stop"); }
   void print() override { calls.push_back("print"); }
-  void show_error_page(const std::string&, const std::string& failed_url) override {
+  browser::LoadId show_error_page(const std::string&, const std::string& failed_url) override {
     calls.push_back("error page " + failed_url);
+    return error_load = ++m_last_load;
   }
   void set_notification_permissions(const std::vector<std::string>& allowed, const std::vector<std::string>&) override {
     allowed_notifications = allowed;
@@ -92,27 +123,33 @@ class RecordingBrowserView final : public browser::BrowserView {
   void open_find_bar() override { calls.push_back("find"); }
   void find_next() override { calls.push_back("find next"); }
   void find_previous() override { calls.push_back("find previous"); }
-  void show_permission_prompt(const browser::PromptText& text,
-                              std::function<void(browser::PromptChoice)> answered) override {
-    prompt = text.origin + " " + text.question;
-    calls.push_back("prompt " + *prompt);
-    answer_prompt = std::move(answered);
+  void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
+                     std::function<void(browser::QuestionAnswer)> clicked) override {
+    if (slot == browser::QuestionSlot::permission) {
+      prompt = bar.origin + " " + bar.text;
+      calls.push_back("prompt " + *prompt);
+    } else {
+      calls.push_back("notice " + bar.text);
+    }
+    questions[slot] = bar;
+    sensitive[slot] = std::vector<bool>(bar.buttons.size(), true);
+    click_question[slot] = std::move(clicked);
   }
-  void close_permission_prompt() override {
-    calls.push_back("prompt closed");
-    prompt.reset();
-    answer_prompt = {};
+  void set_question_buttons(browser::QuestionSlot slot, const std::vector<bool>& taking) override {
+    if (!questions.contains(slot)) throw std::logic_error("buttons of a question that is not shown");
+    if (taking.size() != questions.at(slot).buttons.size()) throw std::logic_error("not one state per button");
+    sensitive[slot] = taking;
   }
-  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
-                   std::function<void(browser::NoticeAnswer)> answered) override {
-    calls.push_back("notice " + notice.text);
-    notices[slot] = notice;
-    answer_notice[slot] = std::move(answered);
-  }
-  void close_notice(browser::NoticeSlot slot) override {
-    calls.push_back("notice closed");
-    notices.erase(slot);
-    answer_notice.erase(slot);
+  void close_question(browser::QuestionSlot slot) override {
+    if (slot == browser::QuestionSlot::permission) {
+      calls.push_back("prompt closed");
+      prompt.reset();
+    } else {
+      calls.push_back("notice closed");
+    }
+    questions.erase(slot);
+    sensitive.erase(slot);
+    click_question.erase(slot);
   }
   void show_download_row(std::uint64_t id, const browser::DownloadRowView& row,
                          std::function<void(browser::DownloadAction)> act) override {
@@ -177,16 +214,14 @@ class RecordingBrowserView final : public browser::BrowserView {
   }
   void download(const std::string& again) override { calls.push_back("download " + again); }
   browser::TimerId start_timer(std::chrono::milliseconds delay, std::function<void()> fire) override {
-    timers.emplace(++m_last_timer, Timer{delay, std::move(fire)});
+    timers.emplace(++m_last_timer, Timer{delay, std::move(fire), now + delay});
     return m_last_timer;
   }
   void cancel_timer(browser::TimerId id) override { timers.erase(id); }
 
  private:
-  void ASSERT_PROMPT() const {
-    if (!answer_prompt) throw std::logic_error("no prompt is shown");
-  }
   browser::TimerId m_last_timer = 0;
+  browser::LoadId m_last_load = 0;
 };
 
 // A download as the engine runs one: it asks where to go, writes what arrives into the file it

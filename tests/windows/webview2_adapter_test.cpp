@@ -965,8 +965,8 @@ TEST_F(Webview2AdapterTest, EachProcessFailureKindAsksTheEngineForWhatItNeeds) {
 }
 
 // The crashed page is put up at most once in the quiet time: a page that crashes again at once
-// is not loaded over and over. The engine's own error page is no page of the site, so it does not
-// end the quiet time; a page of the site does.
+// is not loaded over and over. The engine's own error page is no page of the site, and ours is
+// told by having answered the request, so neither ends the quiet time; a page of the site does.
 TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
   auto crash = [&] {
     web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
@@ -975,9 +975,10 @@ TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
   };
   EXPECT_EQ(crash(), 1u);
   web_view().content_loading(/*error_page=*/true);  // the engine's own page, before ours
-  web_view().content_loading();                     // ours
+  m_runtime.web_view->resource_requested(document_request(L"https://lms.example/"));  // ours answers
+  web_view().content_loading();                                                      // and commits
   EXPECT_EQ(crash(), 1u) << "again at once: nothing more";
-  web_view().content_loading();  // a page of the site
+  web_view().content_loading();  // a page of the site: nothing of ours answered its request
   web_view().process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED,
                             COREWEBVIEW2_PROCESS_FAILED_REASON_CRASHED);
   EXPECT_EQ(count_of(new_calls(), "web_view.Navigate https://lms.example/"), 2u)
@@ -985,7 +986,9 @@ TEST_F(Webview2EventTest, ACrashedPageIsPutUpAtMostOnceInTheQuietTime) {
 }
 
 // A page that stops answering gets the Wait/Reload notice above it (the page moves down for
-// it); Reload reloads and takes it away, and a page that answers again takes it away by itself.
+// it); its buttons take no input for a moment after it appears and after the window comes back
+// to the front; Reload reloads and takes it away, and a page that answers again takes it away by
+// itself.
 TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
   HWND window = m_windows.back();
   const int bar = MulDiv(36, static_cast<int>(GetDpiForWindow(child_of(window))), 96);
@@ -1017,6 +1020,17 @@ TEST_F(Webview2EventTest, AHungPageGetsTheNoticeWithWaitAndReload) {
   EXPECT_GT(wait_rect.left, reload_rect.left) << "Wait at the right end, Reload before it";
   EXPECT_NE(GetFocus(), wait);
   EXPECT_NE(GetFocus(), reload);
+
+  EXPECT_FALSE(IsWindowEnabled(reload)) << "held as it appears";
+  EXPECT_FALSE(IsWindowEnabled(wait));
+  SendMessageW(reload, BM_CLICK, 0, 0);
+  SendMessageW(notice, WM_COMMAND, MAKEWPARAM(101, BN_CLICKED), reinterpret_cast<LPARAM>(reload));
+  EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 0u) << "a click on a held button answers nothing";
+  ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(reload) != FALSE; })) << "the guard lets go";
+  EXPECT_TRUE(IsWindowEnabled(wait));
+  SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_FALSE(IsWindowEnabled(reload)) << "held again as the window comes back to the front";
+  ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(reload) != FALSE; })) << "the guard lets go again";
 
   SendMessageW(reload, BM_CLICK, 0, 0);
   EXPECT_EQ(count_of(new_calls(), "web_view.Reload"), 1u);

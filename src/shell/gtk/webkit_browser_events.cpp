@@ -14,7 +14,6 @@
 #include "shell/gtk/latin_key.hpp"
 #include "shell/gtk/webkit_view_events.hpp"
 #include "shell/ui_thread.hpp"
-#include "webhost/scheme_names.hpp"
 
 namespace lindra::shell::gtk {
 namespace {
@@ -188,23 +187,11 @@ void report_failure(WebKitWebView* view, browser::LoadFailureReport report) {
   if (const auto& events = engine_events_of(view); events.load_failed) events.load_failed(report);
 }
 
-// --- links for other programs
-
-// The schemes this engine loads itself (or runs in the page), and the program's private ones,
-// which every context registers. A navigation to any other is not a failed load but a link for
-// another program.
-bool engine_loads(std::string_view scheme) {
-  static constexpr std::string_view kLoaded[] = {"http", "https", "file", "data", "blob", "about", "javascript",
-                                                  "resource", "webkit-pdfjs-viewer", webhost::kEmbeddedScheme,
-                                                  webhost::kBridgeScheme};
-  for (const auto loaded : kLoaded) {
-    if (scheme == loaded) return true;
-  }
-  return false;
-}
+// --- navigations
 
 // Both navigations in place (top page and frames, links, redirects and scripts) and those meant
-// for a new window ("_blank" links) are looked at; the engine leaves the page where it is.
+// for a new window ("_blank" links) are reported; the features say which the engine leaves alone
+// (links for other programs), and the page stays where it is.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   assert_ui_thread();
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
@@ -212,14 +199,12 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const g_free_ptr scheme(uri != nullptr ? g_uri_parse_scheme(uri) : nullptr);
-  if (!scheme) return FALSE;  // no scheme at all: the engine's to fail
-  const g_free_ptr lower(g_ascii_strdown(scheme.get(), -1));
-  if (engine_loads(lower.get())) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  if (const auto& events = engine_events_of(view); events.external_link_requested) {
-    events.external_link_requested({uri, uri_of(view)});
+  const auto& events = engine_events_of(view);
+  if (uri == nullptr || !events.navigation_requested ||
+      !events.navigation_requested({uri, webkit_navigation_action_is_user_gesture(action) != FALSE})) {
+    return FALSE;
   }
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -544,6 +529,16 @@ void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame) {
                      return FALSE;
                    }),
                    nullptr);
+}
+
+void report_window_activation(WebKitWebView* web_view, GtkWindow* window) {
+  g_signal_connect_object(window, "notify::is-active", G_CALLBACK(+[](GtkWindow* top, GParamSpec*, gpointer view) {
+                            assert_ui_thread();
+                            if (!gtk_window_is_active(top)) return;
+                            const auto& events = engine_events_of(WEBKIT_WEB_VIEW(view));
+                            if (events.window_activated) events.window_activated();
+                          }),
+                          web_view, G_CONNECT_DEFAULT);
 }
 
 void raise_download_events(WebKitWebContext* context) {

@@ -15,6 +15,10 @@ void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame);
 // The same for the downloads of every view of `context`, each raised on the view it came from.
 void raise_download_events(WebKitWebContext* context);
 
+// Reports `window` coming to the front as the window_activated event of `web_view`, for as
+// long as the view lives.
+void report_window_activation(WebKitWebView* web_view, GtkWindow* window);
+
 // Notes that the user asked `web_view` for `uri` (a download the program starts for them): a
 // download of it counts as the user's. Navigations the user starts are noted by the view's own
 // handlers.

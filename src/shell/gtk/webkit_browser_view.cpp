@@ -58,8 +58,7 @@ WebKitBrowserView::WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, 
       m_frame(frame),
       m_page(GTK_IS_OVERLAY(gtk_widget_get_parent(GTK_WIDGET(web_view))) ? gtk_widget_get_parent(GTK_WIDGET(web_view))
                                                                          : GTK_WIDGET(web_view)),
-      m_prompt(prompt_area),
-      m_notices(prompt_area, GTK_WIDGET(web_view)),
+      m_questions(prompt_area, GTK_WIDGET(web_view)),
       m_find_bar(make_find_bar(web_view)) {
   gtk_box_pack_end(GTK_BOX(frame), m_downloads.widget(), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(frame), m_find_bar->widget(), FALSE, FALSE, 0);
@@ -95,8 +94,21 @@ void WebKitBrowserView::print() {
 }
 
 // With the failed address as its base, the page stands in for it: a reload tries it again.
-void WebKitBrowserView::show_error_page(const std::string& html, const std::string& url) {
+browser::LoadId WebKitBrowserView::show_error_page(const std::string& html, const std::string& url) {
+  m_error_load = ErrorLoad{++m_last_load, url};
   webkit_web_view_load_alternate_html(m_view, html.c_str(), url.c_str(), url.c_str());
+  return m_error_load->id;
+}
+
+// The engine loads the program's HTML at the failed address without asking a server: its
+// document has no response status, where a site's page at the same address has one. (The engine
+// asks no navigation policy for it either, so a link followed meanwhile is a load of its own.)
+browser::LoadId WebKitBrowserView::committed_load() {
+  if (!m_error_load || page_url() != m_error_load->url) return 0;
+  WebKitWebResource* document = webkit_web_view_get_main_resource(m_view);
+  WebKitURIResponse* response = document != nullptr ? webkit_web_resource_get_response(document) : nullptr;
+  if (response == nullptr || webkit_uri_response_get_status_code(response) != 0) return 0;
+  return std::exchange(m_error_load, std::nullopt)->id;
 }
 
 void WebKitBrowserView::set_notification_permissions(const std::vector<std::string>& allowed,

@@ -4,6 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -11,8 +13,7 @@
 #include "shell/gtk/download_bar.hpp"
 #include "shell/gtk/find_bar.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
-#include "shell/gtk/notice_bars.hpp"
-#include "shell/gtk/permission_bar.hpp"
+#include "shell/gtk/question_bars.hpp"
 
 namespace lindra::shell::gtk {
 
@@ -34,7 +35,10 @@ class WebKitBrowserView final : public browser::BrowserView {
   void go_forward() override;
   void stop_loading() override;
   void print() override;
-  void show_error_page(const std::string& html, const std::string& url) override;
+  browser::LoadId show_error_page(const std::string& html, const std::string& url) override;
+  // The load that the document committed in the view just now belongs to: the error page put up
+  // last, when that is what committed; 0 for any other (the engine's own loads).
+  browser::LoadId committed_load();
   void set_notification_permissions(const std::vector<std::string>& allowed,
                                     const std::vector<std::string>& blocked) override;
   void watch_network() override;
@@ -42,16 +46,14 @@ class WebKitBrowserView final : public browser::BrowserView {
   void open_find_bar() override { m_find_bar->open(); }
   void find_next() override { m_find_bar->find_next(); }
   void find_previous() override { m_find_bar->find_previous(); }
-  void show_permission_prompt(const browser::PromptText& text,
-                              std::function<void(browser::PromptChoice)> answered) override {
-    m_prompt.show(text, std::move(answered));
+  void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
+                     std::function<void(browser::QuestionAnswer)> clicked) override {
+    m_questions.show(slot, bar, std::move(clicked));
   }
-  void close_permission_prompt() override { m_prompt.close(); }
-  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
-                   std::function<void(browser::NoticeAnswer)> answered) override {
-    m_notices.show(slot, notice, std::move(answered));
+  void set_question_buttons(browser::QuestionSlot slot, const std::vector<bool>& sensitive) override {
+    m_questions.set_buttons(slot, sensitive);
   }
-  void close_notice(browser::NoticeSlot slot) override { m_notices.close(slot); }
+  void close_question(browser::QuestionSlot slot) override { m_questions.close(slot); }
   void show_download_row(std::uint64_t id, const browser::DownloadRowView& row,
                          std::function<void(browser::DownloadAction)> act) override {
     m_downloads.show_row(id, row, std::move(act));
@@ -89,14 +91,19 @@ class WebKitBrowserView final : public browser::BrowserView {
   GtkWidget* m_frame;
   GtkWidget* m_page;  // what holds the view in the frame: an overlay, for the notices over it
   GtkWidget* m_notice = nullptr;  // the full-screen notice, in the overlay while shown
-  PermissionBar m_prompt;
-  NoticeBars m_notices;
+  QuestionBars m_questions;
   DownloadBar m_downloads;
   FindBar* m_find_bar;  // owned by its widget, a child of the frame
   std::vector<HiddenBar> m_hidden;
   bool m_hiding = false;
   bool m_watching_network = false;
   browser::TimerId m_last_timer = 0;
+  struct ErrorLoad {
+    browser::LoadId id;
+    std::string url;
+  };
+  std::optional<ErrorLoad> m_error_load;  // put up, not yet committed
+  browser::LoadId m_last_load = 0;
   std::map<browser::TimerId, guint> m_timers;  // GLib source ids
 };
 

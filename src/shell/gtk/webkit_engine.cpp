@@ -217,6 +217,9 @@ class WebKitView final : public WebEngine {
                        const char* uri = webkit_web_view_get_uri(web_view);
                        const std::string_view url = uri != nullptr ? uri : "";
                        // Committed: the new document's content begins to arrive.
+                       if (event == WEBKIT_LOAD_COMMITTED && view->m_events.page_committed) {
+                         view->m_events.page_committed({std::string(url), view->m_browser->committed_load()});
+                       }
                        if (event == WEBKIT_LOAD_COMMITTED && view->m_events.load_started) view->m_events.load_started(url);
                        if (event == WEBKIT_LOAD_FINISHED && view->m_events.load_finished) view->m_events.load_finished(url);
                      }),
@@ -375,6 +378,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     attach_client_certificates(web_view);
     auto* view = new WebKitView(web_view, content.get(), frame, bar, prompt_area);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
+    report_window_activation(web_view, GTK_WINDOW(window));
     // The window may be on the screen already: what it now holds is shown with it (the bars that
     // start hidden keep to that).
     gtk_widget_show_all(frame);

@@ -88,7 +88,7 @@ NoticeBar::~NoticeBar() {
   if (m_font != nullptr) DeleteObject(m_font);
 }
 
-void NoticeBar::show(const browser::Notice& notice, std::function<void(std::size_t)> clicked) {
+void NoticeBar::show(const browser::QuestionBar& question, std::function<void(browser::QuestionAnswer)> clicked) {
   if (m_bar == nullptr) {
     if (!register_bar_class()) return;
     m_bar = CreateWindowExW(0, kBarClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, m_parent, nullptr,
@@ -106,22 +106,36 @@ void NoticeBar::show(const browser::Notice& notice, std::function<void(std::size
     m_font_dpi = dpi;
   }
   const auto font = reinterpret_cast<WPARAM>(m_font != nullptr ? m_font : GetStockObject(DEFAULT_GUI_FONT));
-  SetWindowTextW(m_text, base::win32::to_wide(notice.text).c_str());
+  // Who asks goes first, as the page's other bars name it.
+  const std::string text = question.origin.empty() ? question.text : question.origin + " " + question.text;
+  SetWindowTextW(m_text, base::win32::to_wide(text).c_str());
   SendMessageW(m_text, WM_SETFONT, font, FALSE);
   clear_buttons();
-  for (std::size_t i = 0; i < notice.buttons.size(); ++i) {
-    // WS_TABSTOP is left out: the notice takes no focus, the page keeps the keys.
-    HWND button = CreateWindowExW(0, L"BUTTON", button_label(notice.buttons[i]).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                  0, 0, 0, 0, m_bar, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i)),
+  HWND focus = nullptr;
+  for (std::size_t i = 0; i < question.buttons.size(); ++i) {
+    // WS_TABSTOP only on the button the bar names for the focus: otherwise the page keeps the keys.
+    const bool focused = question.focus == i;
+    HWND button = CreateWindowExW(0, L"BUTTON", button_label(question.buttons[i]).c_str(),
+                                  WS_CHILD | WS_VISIBLE | (focused ? WS_TABSTOP : 0) | BS_PUSHBUTTON, 0, 0, 0, 0, m_bar,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + i)),
                                   GetModuleHandleW(nullptr), nullptr);
+    // A slot kept for a button that could not be made, so that the indexes stay the bar's.
+    m_buttons.push_back(button);
     if (button == nullptr) continue;
     SendMessageW(button, WM_SETFONT, font, FALSE);
-    m_buttons.push_back(button);
+    if (focused) focus = button;
   }
   m_clicked = std::move(clicked);
   m_shown = true;
   ShowWindow(m_bar, SW_SHOWNA);
   lay_out();
+  if (focus != nullptr) SetFocus(focus);
+}
+
+void NoticeBar::set_buttons(const std::vector<bool>& sensitive) {
+  for (std::size_t i = 0; i < m_buttons.size() && i < sensitive.size(); ++i) {
+    if (m_buttons[i] != nullptr) EnableWindow(m_buttons[i], sensitive[i] ? TRUE : FALSE);
+  }
 }
 
 void NoticeBar::hide() {
@@ -131,9 +145,8 @@ void NoticeBar::hide() {
 }
 
 void NoticeBar::clicked(std::size_t button) {
-  auto clicked = std::exchange(m_clicked, {});
-  hide();
-  if (clicked) clicked(button);
+  // A copy: what the click leads to may hide the bar, or show another in its place.
+  if (auto clicked = m_clicked) clicked(button);
 }
 
 PixelRect NoticeBar::place(PixelRect area) {
@@ -155,6 +168,7 @@ void NoticeBar::lay_out() {
   HDC dc = GetDC(m_bar);
   const HGDIOBJ old_font = SelectObject(dc, m_font != nullptr ? m_font : GetStockObject(DEFAULT_GUI_FONT));
   for (HWND button : m_buttons) {
+    if (button == nullptr) continue;
     wchar_t label[64]{};
     const int length = GetWindowTextW(button, label, static_cast<int>(std::size(label)));
     SIZE size{};
@@ -170,7 +184,9 @@ void NoticeBar::lay_out() {
 }
 
 void NoticeBar::clear_buttons() {
-  for (HWND button : std::exchange(m_buttons, {})) DestroyWindow(button);
+  for (HWND button : std::exchange(m_buttons, {})) {
+    if (button != nullptr) DestroyWindow(button);
+  }
 }
 
 }  // namespace lindra::shell::win32

@@ -11,9 +11,11 @@
 
 namespace lindra::shell::win32 {
 
-// A notice above the page (a hung page's Wait and Reload): a line of text in the system's tooltip
-// colours and buttons at its right end, the first given rightmost. It takes no keyboard focus;
-// a click on a button takes the notice away and reports the button's index. Its window (class
+// A question bar above the page (a hung page's Wait and Reload): a line of text in the system's
+// tooltip colours and buttons at its right end, the first given rightmost. It only draws: a click
+// on a button reports the button's index and changes nothing, the bar stays until it is hidden,
+// and which buttons take input is set from outside (browser::Questions holds them a moment). It
+// takes the keyboard focus only where the bar names a button for it. Its window (class
 // "LindraNoticeBar") is a child of `parent`, made when first shown.
 class NoticeBar {
  public:
@@ -22,8 +24,10 @@ class NoticeBar {
   NoticeBar(const NoticeBar&) = delete;
   NoticeBar& operator=(const NoticeBar&) = delete;
 
-  // In place of what was shown; `clicked` is called at most once.
-  void show(const browser::Notice& notice, std::function<void(std::size_t button)> clicked);
+  // In place of what was shown, every button taking input; `clicked` is called for each click.
+  void show(const browser::QuestionBar& bar, std::function<void(browser::QuestionAnswer)> clicked);
+  // Which buttons take input now, by index.
+  void set_buttons(const std::vector<bool>& sensitive);
   // Takes the notice away without calling anything.
   void hide();
   bool shown() const { return m_shown; }
@@ -47,7 +51,7 @@ class NoticeBar {
   HFONT m_font = nullptr;
   int m_font_dpi = 0;
   bool m_shown = false;
-  std::function<void(std::size_t)> m_clicked;
+  std::function<void(browser::QuestionAnswer)> m_clicked;
 };
 
 }  // namespace lindra::shell::win32

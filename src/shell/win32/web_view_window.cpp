@@ -144,6 +144,9 @@ class WindowedView final : public WebEngine {
   void move_focus() override {
     if (m_inner != nullptr) m_inner->move_focus();
   }
+  void window_activated() override {
+    if (m_inner != nullptr) m_inner->window_activated();
+  }
 
   // The child window is being destroyed: its drop target goes (the engine's windows still exist
   // now, so each registration can be revoked), the engine's view is released, then the host hears.
@@ -270,6 +273,7 @@ LRESULT CALLBACK parent_subclass_proc(HWND parent, UINT message, WPARAM wparam, 
       // default: its restoring gives it the focus (WM_SETFOCUS below).
       const WORD state = LOWORD(wparam);
       WindowedView* view = IsWindow(child) ? view_of(child) : nullptr;
+      if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && view != nullptr) view->window_activated();
       if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && HIWORD(wparam) == 0 && view != nullptr) {
         const HWND focus = GetFocus();
         if (focus == nullptr || (focus != child && !IsChild(child, focus))) view->move_focus();

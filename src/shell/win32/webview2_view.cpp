@@ -15,6 +15,7 @@
 #include "browser/hung_pages.hpp"
 #include "browser/log.hpp"
 #include "browser/page_view.hpp"
+#include "browser/questions.hpp"
 #include "base/win32/wide.hpp"
 #include "bridge/bridge.hpp"
 #include "shell/ui_thread.hpp"
@@ -60,8 +61,9 @@ class Webview2View final : public WebEngine, public browser::PageView {
         m_restart(std::move(restart)),
         m_ask(std::move(ask)),
         m_notices(parent),
+        m_questions(*this, browser::stderr_log("questions")),
         m_errors(*this, browser::stderr_log("pages")),
-        m_hangs(*this, browser::stderr_log("pages")) {}
+        m_hangs(*this, m_questions, browser::stderr_log("pages")) {}
 
   // What the host asked for while it made the view is kept: a view that starts its engine over
   // asks the new one for the same, in the same order, so the host's one creation sequence holds
@@ -236,37 +238,50 @@ class Webview2View final : public WebEngine, public browser::PageView {
   // the next request for that address instead (a filter of its own, taken away with the answer),
   // so that it stands at the address's origin and its Reload loads the address itself again, as
   // on Linux.
-  void show_error_page(const std::string& html, const std::string& url) override {
-    if (m_destroyed || !m_web_view) return;
+  // Its commit is the next one at the address after the filter has answered with the page.
+  browser::LoadId show_error_page(const std::string& html, const std::string& url) override {
+    if (m_destroyed || !m_web_view) return 0;
     drop_pending_page();
     const std::string address(without_fragment(url));
     const std::wstring filter = base::win32::to_wide(address);
     if (FAILED(m_web_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT))) {
-      return;
+      return 0;
     }
-    m_pending_page = PendingPage{html, address};
-    if (FAILED(m_web_view->Navigate(base::win32::to_wide(url).c_str()))) drop_pending_page();
+    const browser::LoadId load = ++m_last_load;
+    m_pending_page = PendingPage{html, address, load};
+    if (FAILED(m_web_view->Navigate(base::win32::to_wide(url).c_str()))) {
+      drop_pending_page();
+      return 0;
+    }
+    return load;
   }
 
   // Asked only by failed loads, which the engine shows its own page for (it raises no
   // load_failed here): there is no network to watch.
   void watch_network() override {}
 
-  // One notice at a time: the hung page's is the only one this engine leaves to the program.
-  void show_notice(browser::NoticeSlot slot, const browser::Notice& notice,
-                   std::function<void(browser::NoticeAnswer)> answered) override {
+  // One question bar at a time: the hung page's is the only question this engine leaves to the
+  // program (it asks for permissions and downloads itself).
+  void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
+                     std::function<void(browser::QuestionAnswer)> clicked) override {
     if (m_destroyed) return;
     m_notice_slot = slot;
-    m_notices.show(notice, [this, answered = std::move(answered)](std::size_t button) {
-      relayout();
-      answered(button);
-    });
+    m_notices.show(bar, std::move(clicked));
     relayout();
   }
-  void close_notice(browser::NoticeSlot slot) override {
+  void set_question_buttons(browser::QuestionSlot slot, const std::vector<bool>& sensitive) override {
+    if (m_notices.shown() && m_notice_slot == slot) m_notices.set_buttons(sensitive);
+  }
+  void close_question(browser::QuestionSlot slot) override {
     if (!m_notices.shown() || m_notice_slot != slot) return;
     m_notices.hide();
     relayout();
+  }
+
+  // The window came back to the front: a question over the page holds its answers again, so a
+  // click or key meant for something else a moment before answers nothing.
+  void window_activated() override {
+    if (!m_destroyed) m_questions.window_activated();
   }
 
   // The engine has no call that ends a page's process. A Reload is the way out of an
@@ -302,7 +317,23 @@ class Webview2View final : public WebEngine, public browser::PageView {
   struct PendingPage {
     std::string html;
     std::string address;  // as the engine requests it (no fragment), and as filtered
+    browser::LoadId load = 0;
   };
+  // A page of ours answered a document request: the commit at its address that follows is its.
+  struct ServedPage {
+    std::string address;
+    browser::LoadId load = 0;
+  };
+
+  // The document that commits now: ours where a page of ours answered its request, else a site's.
+  browser::PageCommit committed_page() {
+    browser::PageCommit commit{current_url(), 0};
+    if (const auto served = std::exchange(m_served_page, std::nullopt);
+        served && without_fragment(commit.url) == served->address) {
+      commit.load = served->load;
+    }
+    return commit;
+  }
 
   void relayout() {
     if (m_bounds) set_bounds(*m_bounds);
@@ -321,6 +352,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
   bool answer_pending_page(const bridge::HttpRequest& http, SchemeResponder& responder) {
     if (!m_pending_page || http.method != "GET" || without_fragment(http.url) != m_pending_page->address) return false;
     const std::string html = m_pending_page->html;
+    m_served_page = ServedPage{m_pending_page->address, m_pending_page->load};
     drop_pending_page();
     responder.respond({200, {{"Content-Type", "text/html; charset=utf-8"}}, {html.begin(), html.end()}});
     return true;
@@ -359,6 +391,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
         m_probing = false;
         m_hangs.web_process_ended();
         m_pending_page.reset();
+        m_served_page.reset();
         m_timers.start(std::chrono::milliseconds(0), [this] {
           on_event([&] { browser_process_exited(); });
         });
@@ -507,7 +540,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
             // The engine's own error page (a crashed page's, before ours) is no page of the site.
             BOOL engine_error_page = FALSE;
             if (args == nullptr || FAILED(args->get_IsErrorPage(&engine_error_page)) || !engine_error_page) {
-              m_errors.page_committed();
+              m_errors.page_committed(committed_page());
             }
             if (m_events.load_started) m_events.load_started(current_url());
           });
@@ -713,12 +746,15 @@ class Webview2View final : public WebEngine, public browser::PageView {
   std::optional<PixelRect> m_bounds;
   // The page rules and what they draw with; the rules go first, then their timers and notice.
   NoticeBar m_notices;
-  browser::NoticeSlot m_notice_slot = browser::NoticeSlot::unresponsive;
+  browser::QuestionSlot m_notice_slot = browser::QuestionSlot::unresponsive;
   ThreadTimers m_timers;
+  browser::Questions m_questions;
   browser::ErrorPages m_errors;
   browser::HungPages m_hangs;
   browser::EngineRestarts m_restarts;
   std::optional<PendingPage> m_pending_page;
+  std::optional<ServedPage> m_served_page;
+  browser::LoadId m_last_load = 0;
   bool m_probing = false;  // a script waits to tell that the page answers again
   // False once the view is deleted: completions the engine may still run check it.
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RecordingBrowserView;
 using testing::RecordingDownload;
+using PromptChoice = RecordingBrowserView::PromptChoice;
 
 // Settles into `answers`; destroyed unsettled counts as refused, as the engine's request would be.
 class CollectingResponder final : public PermissionResponder {
@@ -63,7 +64,7 @@ class BrowserFeaturesTest : public ::testing::Test {
   void make() {
     m_features.reset();
     m_features.emplace(m_view, *m_store, *m_files,
-                       BrowserLogs{log("permissions"), log("downloads"), log("pages"), log("links")});
+                       BrowserLogs{log("permissions"), log("downloads"), log("pages"), log("links"), log("questions")});
   }
   LogSink log(std::string topic) {
     return [this, topic](std::string_view line) { m_log.push_back(topic + ": " + std::string(line)); };
@@ -139,6 +140,28 @@ TEST_F(BrowserFeaturesTest, AnAnswerIsRememberedPerOriginAndSettlesTheRequestsBe
   EXPECT_EQ(m_view.prompt, "https://elsewhere.example wants to use your camera");
 }
 
+// A page that asks on and on: eight requests wait, the rest are refused at once (and logged once),
+// and nothing of that refusal is remembered.
+TEST_F(BrowserFeaturesTest, APageThatAsksOnAndOnIsRefusedPastEightWaiting) {
+  const SitePermissionKind kinds[] = {SitePermissionKind::camera, SitePermissionKind::microphone,
+                                      SitePermissionKind::geolocation};
+  for (int i = 0; i < 12; ++i) ask("request " + std::to_string(i), kinds[i % 3], "https://lms.example/" + std::to_string(i));
+  EXPECT_EQ(m_answers, (std::vector<std::string>{"request 8 blocked", "request 9 blocked", "request 10 blocked",
+                                                 "request 11 blocked"}));
+  EXPECT_EQ(std::ranges::count(m_log, "permissions: refused: further permission requests of https://lms.example while 8 "
+                                      "wait for the user"),
+            1);
+  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
+  // An answer makes room for one more; the next past the bound is refused without a second line.
+  m_view.answer(PromptChoice::allow);
+  EXPECT_EQ(m_answers.size(), 5u);
+  ask("after", SitePermissionKind::notifications);
+  EXPECT_EQ(m_answers.size(), 5u) << "waits now";
+  ask("over", SitePermissionKind::notifications);
+  EXPECT_EQ(m_answers.back(), "over blocked");
+  EXPECT_EQ(std::ranges::count_if(m_log, [](const std::string& line) { return line.find("further") != std::string::npos; }), 1);
+}
+
 TEST_F(BrowserFeaturesTest, ClosingThePromptRefusesOnceAndKeepsNothing) {
   ask("first", SitePermissionKind::geolocation);
   m_view.answer(PromptChoice::dismiss);
@@ -151,12 +174,13 @@ TEST_F(BrowserFeaturesTest, ClosingThePromptRefusesOnceAndKeepsNothing) {
 TEST_F(BrowserFeaturesTest, APageChangeRefusesWhatTheOldPageAskedAndRemembersNothing) {
   ask("camera", SitePermissionKind::camera);
   ask("location", SitePermissionKind::geolocation);
-  auto late_answer = m_view.answer_prompt;
-  m_features->page_committed("https://lms.example/next");
+  auto late_answer = m_view.click_question.at(QuestionSlot::permission);
+  m_view.let_time_pass(std::chrono::seconds(1));
+  m_features->page_committed({"https://lms.example/next"});
   EXPECT_EQ(m_answers, (std::vector<std::string>{"camera blocked", "location blocked"}));
   EXPECT_FALSE(m_view.prompt);
   // A click that reaches the prompt after it went does nothing.
-  late_answer(PromptChoice::allow);
+  late_answer(0);  // Allow
   EXPECT_EQ(m_answers.size(), 2u);
   EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
   EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::geolocation));
@@ -281,7 +305,7 @@ TEST_F(BrowserFeaturesTest, FinishedRowsMakeWayButRunningOnesStay) {
   }
   // Over two pages, as one page may not run more than a few at once.
   for (int i = 0; i < 5; ++i) {
-    if (i == DownloadList::kMaxRunningPerPage) m_features->page_committed("https://lms.example/next");
+    if (i == DownloadList::kMaxRunningPerPage) m_features->page_committed({"https://lms.example/next"});
     running.push_back(download("running-" + std::to_string(i) + ".txt"));
     running.back()->want_destination();
   }
@@ -467,7 +491,7 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   EXPECT_FALSE(m_view.prompt) << "the answer holds for the page";
 
   // A new page is asked afresh; Block refuses this one and every later one of the page.
-  m_features->page_committed("https://lms.example/other");
+  m_features->page_committed({"https://lms.example/other"});
   for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
     auto own = std::make_shared<RecordingDownload>(name, false);
     m_features->download_started(own);
@@ -500,7 +524,7 @@ TEST_F(BrowserFeaturesTest, AWaitingDownloadGoesWithItsPage) {
   m_features->download_started(std::make_shared<RecordingDownload>("first.bin", false));
   m_features->download_started(held);
   ASSERT_TRUE(m_view.prompt);
-  m_features->page_committed("https://elsewhere.example/");
+  m_features->page_committed({"https://elsewhere.example/"});
   EXPECT_FALSE(m_view.prompt);
   EXPECT_TRUE(held->cancelled);
 }
@@ -537,7 +561,7 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
   std::vector<long> waits;
   for (int failure = 0; failure < 4; ++failure) {
     m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
-    m_features->page_committed(url);  // the error page itself
+    m_features->page_committed({url, m_view.error_load});  // the error page itself
     milliseconds wait{};
     ASSERT_TRUE(m_view.fire_next_timer(&wait));
     waits.push_back(static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()));
@@ -546,16 +570,42 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 4);
 
   // The site answers: the next failure starts from the first wait again.
-  m_features->page_committed(url);
+  m_features->page_committed({url});
   m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
   ASSERT_EQ(m_view.timers.size(), 1u);
   EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
   EXPECT_EQ(m_log.back(), "pages: cannot load https://lms.example (unreachable): Connection refused");
 }
 
+// The user follows a link while the error page is on its way: the site's page commits first, at
+// the failed address or another, and the error page's load never commits. That page is the user's,
+// and no retry reloads it; the error page's own commit, when it comes, is tried again.
+TEST_F(BrowserFeaturesTest, ASitePageThatCommitsBeforeTheErrorPageIsNeverReloaded) {
+  const std::string url = "https://lms.example/course/1";
+  for (const std::string& site_page : {std::string("https://lms.example/course/2"), url}) {
+    m_view.calls.clear();
+    m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+    m_features->page_committed({site_page});
+    m_view.let_time_pass(std::chrono::seconds(60));
+    m_features->network_changed(true);
+    EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 0) << site_page;
+  }
+  // The error page itself is tried again after 2 s.
+  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->page_committed({url, m_view.error_load});
+  m_view.let_time_pass(std::chrono::seconds(2));
+  EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
+  // A commit that names an older error page's load is not this one's.
+  const LoadId old = m_view.error_load;
+  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->page_committed({url, old});
+  m_view.let_time_pass(std::chrono::seconds(60));
+  EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
+}
+
 TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
   m_features->load_failed({"https://lms.example/", LoadFailure::not_secure, "The certificate has expired."});
-  m_features->page_committed("https://lms.example/");
+  m_features->page_committed({"https://lms.example/", m_view.error_load});
   EXPECT_TRUE(m_view.timers.empty());
   m_features->network_changed(true);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"watch network", "error page https://lms.example/", "reload"}));
@@ -564,7 +614,7 @@ TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
 TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
   m_features->network_changed(true);
   m_features->load_failed({"https://lms.example/", LoadFailure::offline, "Network is unreachable"});
-  m_features->page_committed("https://lms.example/");
+  m_features->page_committed({"https://lms.example/", m_view.error_load});
   m_features->network_changed(false);
   m_features->network_changed(true);
   EXPECT_TRUE(m_view.timers.empty());  // the network's return replaced the timer
@@ -576,73 +626,142 @@ TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
 TEST_F(BrowserFeaturesTest, ALinkForAnotherProgramIsAskedAboutAndHandedOutOnOpen) {
   m_view.programs = {{"mailto", "Course Mail"}, {"msteams", "Meetings"}};
   const std::string mail = "mailto:teacher@example.org?subject=Essay";
-  m_features->external_link_requested({mail, "https://lms.example/course/1?session=secret"});
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::external_link));
-  const Notice& question = m_view.notices.at(NoticeSlot::external_link);
-  EXPECT_EQ(question.text, "https://lms.example wants to open “Course Mail” for a “mailto:” link.");
-  EXPECT_EQ(question.kind, Notice::Kind::question);
+  m_features->page_committed({"https://lms.example/course/1?session=secret"});
+  EXPECT_TRUE(m_features->navigation_requested({mail, true}));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  const QuestionBar& question = m_view.questions.at(QuestionSlot::external_link);
+  EXPECT_EQ(question.text,
+            "https://lms.example wants to open “Course Mail” for the link “mailto:teacher@example.org?subject=Essay”.");
+  EXPECT_EQ(question.kind, QuestionBar::Kind::question);
   ASSERT_EQ(question.buttons, (std::vector<std::string>{"_Open", "_Cancel"}));
-  EXPECT_EQ(question.default_button, 0u);  // Enter opens
+  EXPECT_EQ(question.focus, 1u);  // Cancel: Enter and Escape refuse, and never open
 
   // What the page asks while the question is open is dropped, not queued behind it.
-  m_features->external_link_requested({"msteams:/l/meetup-join/1", "https://lms.example/course/1"});
-  m_features->external_link_requested({mail, "https://lms.example/course/1"});
+  EXPECT_TRUE(m_features->navigation_requested({"msteams:/l/meetup-join/1", true}));
+  EXPECT_TRUE(m_features->navigation_requested({mail, true}));
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("notice "); }), 1);
 
-  m_view.answer(NoticeSlot::external_link, 0);
+  m_view.let_time_pass(std::chrono::seconds(1));
+  m_view.answer(QuestionSlot::external_link, 0);
   EXPECT_EQ(m_view.calls.back(), "hand out " + mail);
   // The log names the site, never the address (which may carry a session).
   for (const auto& line : m_log) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 
-  // Asked again once answered; Cancel (1) and the close button (none) hand nothing out.
-  for (const NoticeAnswer refusal : {NoticeAnswer(1), NoticeAnswer()}) {
+  // Asked again once answered with Open.
+  m_view.calls.clear();
+  EXPECT_TRUE(m_features->navigation_requested({"msteams:/l/meetup-join/2", true}));
+  ASSERT_EQ(m_view.calls,
+            std::vector<std::string>{"notice https://lms.example wants to open “Meetings” for the link “msteams:/l/meetup-join/2”."});
+}
+
+// Cancel, the close button and Escape refuse, and the document refused asks no more (its next
+// links are dropped and logged); the next document may ask again.
+TEST_F(BrowserFeaturesTest, ADocumentRefusedALinkAsksNoMore) {
+  m_view.programs = {{"mailto", "Course Mail"}};
+  for (const QuestionAnswer refusal : {QuestionAnswer(1), QuestionAnswer()}) {
+    SCOPED_TRACE(refusal ? "Cancel" : "the close button");
+    m_features->page_committed({"https://lms.example/course/1"});
     m_view.calls.clear();
-    m_features->external_link_requested({"msteams:/l/meetup-join/2", "https://lms.example/"});
-    ASSERT_EQ(m_view.calls, std::vector<std::string>{"notice https://lms.example wants to open “Meetings” for a “msteams:” link."});
-    m_view.answer(NoticeSlot::external_link, refusal);
-    EXPECT_EQ(m_view.calls.size(), 1u);
+    ASSERT_TRUE(m_features->navigation_requested({"mailto:a@example.org", true}));
+    m_view.answer(QuestionSlot::external_link, refusal);
+    EXPECT_EQ(m_view.calls.back(), "notice closed");
+    m_log.clear();
+    EXPECT_TRUE(m_features->navigation_requested({"mailto:a@example.org", true})) << "still kept from the engine";
+    EXPECT_TRUE(m_view.questions.empty());
+    EXPECT_EQ(m_view.calls.size(), 2u) << "nothing shown, nothing handed out";
+    EXPECT_EQ(m_log, std::vector<std::string>{
+                         "links: dropped: a mailto: link from https://lms.example, which the user refused one before"});
   }
 }
 
-TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheProgramKeepsAreNeverHandedOut) {
+// A link without the user's click or key (a redirect, a script, a frame's own navigation) may ask
+// once per document; with the user's, as often as the user answers.
+TEST_F(BrowserFeaturesTest, ADocumentAsksOnlyOnceWithoutTheUsersClick) {
   m_view.programs = {{"mailto", "Course Mail"}};
-  for (const char* kept : {"file:///etc/passwd", "data:text/html,x", "javascript:alert(1)", "lindra://localhost/"}) {
-    m_features->external_link_requested({kept, "https://lms.example/"});
+  m_features->page_committed({"https://lms.example/"});
+  ASSERT_TRUE(m_features->navigation_requested({"mailto:a@example.org", false}));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  m_view.let_time_pass(std::chrono::seconds(1));
+  m_view.answer(QuestionSlot::external_link, 0);
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:b@example.org", false}));
+  EXPECT_TRUE(m_view.questions.empty()) << "a second time without a click";
+  EXPECT_EQ(m_log.back(),
+            "links: dropped: a mailto: link from https://lms.example without the user's click, asked once already");
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:c@example.org", true}));
+  EXPECT_TRUE(m_view.questions.contains(QuestionSlot::external_link)) << "the user's click asks";
+  m_view.answer(QuestionSlot::external_link, 0);
+  m_features->page_committed({"https://lms.example/next"});
+  EXPECT_TRUE(m_features->navigation_requested({"mailto:d@example.org", false}));
+  EXPECT_TRUE(m_view.questions.contains(QuestionSlot::external_link)) << "a new document asks once more";
+}
+
+// A long link shows its start; a scheme known to run code or search the computer is never offered.
+TEST_F(BrowserFeaturesTest, TheQuestionShowsTheLinksStartAndSomeSchemesAreNeverOffered) {
+  m_view.programs = {{"mailto", "Course Mail"}, {"ms-msdt", "Troubleshooter"}, {"search-ms", "Search"}};
+  m_features->page_committed({"https://lms.example/"});
+  for (const char* never : {"ms-msdt:/id PCWDiagnostic", "search-ms:query=x&crumb=location:\\\\host\\share",
+                            "MS-OFFICECMD:{}", "vbscript:run", "jar:https://x.example/a.jar!/"}) {
+    EXPECT_TRUE(m_features->navigation_requested({never, true})) << never;
+    EXPECT_TRUE(m_view.questions.empty()) << never;
+  }
+  EXPECT_EQ(std::ranges::count(m_log, "links: never handed to the desktop: a ms-msdt: link from https://lms.example"), 1);
+  EXPECT_TRUE(std::ranges::none_of(m_view.calls, [](const std::string& c) { return c.starts_with("hand out"); }));
+
+  const std::string long_link = "mailto:someone@example.org?subject=" + std::string(80, 'a');
+  ASSERT_TRUE(m_features->navigation_requested({long_link, true}));
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
+            "https://lms.example wants to open “Course Mail” for the link "
+            "“mailto:someone@example.org?subject=aaaaaaaaaaaaaaaaaaaaaaaaa…”.");
+}
+
+TEST_F(BrowserFeaturesTest, ALinkNoProgramTakesIsToldForAWhileAndLinksTheEngineLoadsAreLeftToIt) {
+  m_view.programs = {{"mailto", "Course Mail"}};
+  m_features->page_committed({"https://lms.example/"});
+  for (const char* engines : {"https://lms.example/next", "file:///etc/passwd", "data:text/html,x", "javascript:alert(1)",
+                              "lindra://localhost/", "resource:///org/webkit/x", "about:blank", "not a url"}) {
+    EXPECT_FALSE(m_features->navigation_requested({engines, true})) << engines;
   }
   EXPECT_TRUE(m_view.calls.empty());
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 
-  m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::external_link));
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "No program on this computer opens “zoommtg:” links.");
-  EXPECT_TRUE(m_view.notices.at(NoticeSlot::external_link).buttons.empty());
+  EXPECT_TRUE(m_features->navigation_requested({"zoommtg://zoom.us/join", true}));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::external_link));
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "No program on this computer opens “zoommtg:” links.");
+  EXPECT_TRUE(m_view.questions.at(QuestionSlot::external_link).buttons.empty());
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, ExternalLinks::kNoProgramNoticeTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(10));
   m_view.fire_next_timer();
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 
   // A question replaces the notice, and a link the desktop fails to open is told too.
-  m_features->external_link_requested({"zoommtg://zoom.us/join", "https://lms.example/"});
-  m_features->external_link_requested({"mailto:a@example.org", "https://lms.example/"});
-  EXPECT_TRUE(m_view.timers.empty());
+  m_features->navigation_requested({"zoommtg://zoom.us/join", true});
+  m_features->navigation_requested({"mailto:a@example.org", true});
+  ASSERT_EQ(m_view.timers.size(), 1u);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(1));  // the question's guard; the notice's went
+  m_view.let_time_pass(std::chrono::seconds(1));
   m_view.open_failure = "Operation not supported";
-  m_view.answer(NoticeSlot::external_link, 0);
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "The link could not be opened: Operation not supported");
+  m_view.answer(QuestionSlot::external_link, 0);
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text, "The link could not be opened: Operation not supported");
 }
 
-TEST_F(BrowserFeaturesTest, AQuestionGoesWithThePageThatAsked) {
+// The question names the document committed last, which asked, and goes with it.
+TEST_F(BrowserFeaturesTest, AQuestionNamesTheCommittedDocumentAndGoesWithIt) {
   m_view.programs = {{"mailto", "Course Mail"}};
-  m_features->external_link_requested({"mailto:a@example.org", "https://elsewhere.example/"});
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text,
-            "https://elsewhere.example wants to open “Course Mail” for a “mailto:” link.");
-  auto late = m_view.answer_notice.at(NoticeSlot::external_link);
-  m_features->page_committed("https://lms.example/next");
-  EXPECT_TRUE(m_view.notices.empty());
+  m_view.url = "https://lms.example/course/1";  // a load under way towards the LMS names nobody
+  m_features->page_committed({"https://elsewhere.example/"});
+  m_features->navigation_requested({"mailto:a@example.org", true});
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
+            "https://elsewhere.example wants to open “Course Mail” for the link “mailto:a@example.org”.");
+  auto late = m_view.click_question.at(QuestionSlot::external_link);
+  m_features->page_committed({"https://lms.example/next"});
+  EXPECT_TRUE(m_view.questions.empty());
   late(0);  // a click that reaches the question after it went
   EXPECT_EQ(std::count_if(m_view.calls.begin(), m_view.calls.end(), [](const std::string& c) { return c.starts_with("hand out"); }), 0);
-  // The next page may ask again.
-  m_features->external_link_requested({"mailto:a@example.org", "about:blank"});
-  EXPECT_EQ(m_view.notices.at(NoticeSlot::external_link).text, "This page wants to open “Course Mail” for a “mailto:” link.");
+  // The next page may ask again; one with no origin to show is "This page".
+  m_features->page_committed({"about:blank"});
+  m_features->navigation_requested({"mailto:a@example.org", true});
+  EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
+            "This page wants to open “Course Mail” for the link “mailto:a@example.org”.");
 }
 
 // --- crashed and hung pages
@@ -651,21 +770,21 @@ TEST_F(BrowserFeaturesTest, ACrashedPageIsToldAndLoadedAgainOnlyWhenTheUserAsks)
   m_view.url = "https://lms.example/course/7";
   m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, std::vector<std::string>{"error page https://lms.example/course/7"});
-  m_features->page_committed(m_view.url);  // the crashed page itself
+  m_features->page_committed({m_view.url, m_view.error_load});  // the crashed page itself
   m_features->network_changed(true);       // not tried again by itself
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 0);
 
   // F5: the page again, which commits, then crashes again at once: told again at once.
   m_view.calls.clear();
   EXPECT_TRUE(m_features->key_pressed({"F5", 0}, KeyStage::page_left_it, {}));
-  m_features->page_committed(m_view.url);
+  m_features->page_committed({m_view.url});
   m_features->web_process_ended(WebProcessEnd::out_of_memory);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"reload", "error page https://lms.example/course/7"}));
   EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "reload"), 1);
 
   // Ended by the program (a hung page's Reload): no crashed page.
   m_view.calls.clear();
-  m_features->page_committed(m_view.url);
+  m_features->page_committed({m_view.url});
   m_features->web_process_ended(WebProcessEnd::ended_by_program);
   EXPECT_TRUE(m_view.calls.empty());
 }
@@ -677,7 +796,7 @@ TEST_F(BrowserFeaturesTest, AProcessThatEndsAgainAtOnceGetsTheCrashedPageOncePer
   for (int again = 0; again < 5; ++again) m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, std::vector<std::string>{"error page https://lms.example/"});
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, ErrorPages::kCrashQuietTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(10));
 
   // Once the quiet time is over, the page is put up once more, and the next quiet time begins.
   m_view.fire_next_timer();
@@ -691,25 +810,25 @@ TEST_F(BrowserFeaturesTest, AProcessThatEndsAgainAtOnceGetsTheCrashedPageOncePer
 TEST_F(BrowserFeaturesTest, AHungPageIsOfferedWaitAndReloadUntilItAnswers) {
   m_features->responsiveness_changed(false);
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, HungPages::kNoticeDelay);
-  EXPECT_TRUE(m_view.notices.empty());  // not at once: a slow moment gets no notice
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
+  EXPECT_TRUE(m_view.questions.empty());  // not at once: a slow moment gets no notice
   m_view.fire_next_timer();
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::unresponsive));
-  const Notice& notice = m_view.notices.at(NoticeSlot::unresponsive);
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
+  const QuestionBar& notice = m_view.questions.at(QuestionSlot::unresponsive);
   EXPECT_EQ(notice.buttons, (std::vector<std::string>{"_Wait", "_Reload"}));
-  EXPECT_EQ(notice.default_button, std::nullopt);  // typing goes on into the page
+  EXPECT_EQ(notice.focus, std::nullopt);  // typing goes on into the page
 
   // Wait: the notice goes, and comes back if the page is still stuck later.
-  m_view.answer(NoticeSlot::unresponsive, 0);
-  EXPECT_TRUE(m_view.notices.empty());
+  m_view.answer(QuestionSlot::unresponsive, 0);
+  EXPECT_TRUE(m_view.questions.empty());
   ASSERT_EQ(m_view.timers.size(), 1u);
-  EXPECT_EQ(m_view.timers.begin()->second.delay, HungPages::kWaitTime);
+  EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(15));
   m_view.fire_next_timer();
-  ASSERT_TRUE(m_view.notices.contains(NoticeSlot::unresponsive));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
 
   // The page answers again: the notice goes by itself.
   m_features->responsiveness_changed(true);
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
   EXPECT_TRUE(m_view.timers.empty());
 
   // A hang that ends before the notice is due shows none.
@@ -721,12 +840,12 @@ TEST_F(BrowserFeaturesTest, AHungPageIsOfferedWaitAndReloadUntilItAnswers) {
   m_view.calls.clear();
   m_features->responsiveness_changed(false);
   m_view.fire_next_timer();
-  m_view.answer(NoticeSlot::unresponsive, 1);
+  m_view.answer(QuestionSlot::unresponsive, 1);
   m_features->web_process_ended(WebProcessEnd::ended_by_program);  // what ending it raises
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{
                               "notice This page is not responding. You can wait for it, or reload it (anything "
                               "not yet saved on it is lost).",
-                              "end web process", "reload"}));
+                              "notice closed", "end web process", "reload"}));
   EXPECT_TRUE(m_view.timers.empty());
 }
 
@@ -736,7 +855,7 @@ TEST_F(BrowserFeaturesTest, AHungPageThatCrashesLosesItsNoticeForTheCrashedPage)
   m_view.calls.clear();
   m_features->web_process_ended(WebProcessEnd::crashed);
   EXPECT_EQ(m_view.calls, (std::vector<std::string>{"notice closed", "error page https://lms.example/"}));
-  EXPECT_TRUE(m_view.notices.empty());
+  EXPECT_TRUE(m_view.questions.empty());
 }
 
 // --- keys and full screen
@@ -798,7 +917,7 @@ TEST_F(BrowserFeaturesTest, FullScreenNamesThePageForAFewSeconds) {
     ASSERT_EQ(m_view.calls.back(), "notice " + c.named + ": is full screen \u00b7 Press Esc to exit full screen");
     std::chrono::milliseconds shown{};
     ASSERT_TRUE(m_view.fire_next_timer(&shown));
-    EXPECT_EQ(shown, BrowserFeatures::kFullScreenNoticeTime);
+    EXPECT_EQ(shown, std::chrono::seconds(4));
     EXPECT_EQ(m_view.calls.back(), "notice gone");
     EXPECT_TRUE(m_view.bars_hidden) << "the page stays full screen";
     m_features->full_screen_changed(false);
@@ -829,9 +948,9 @@ TEST_F(BrowserFeaturesTest, AQuestionOrADownloadEndsFullScreen) {
   // The question whether another program may open a link, too; a link that asks nothing does not.
   m_view.programs = {{"mailto", "Course Mail"}};
   m_features->full_screen_changed(true);
-  m_features->external_link_requested({"javascript:alert(1)", "https://lms.example/"});
+  m_features->navigation_requested({"javascript:alert(1)", true});
   EXPECT_EQ(std::ranges::count(m_view.calls, "leave full screen"), 3);
-  m_features->external_link_requested({"mailto:teacher@example.org", "https://lms.example/"});
+  m_features->navigation_requested({"mailto:teacher@example.org", true});
   EXPECT_EQ(std::ranges::count(m_view.calls, "leave full screen"), 4);
 }
 

@@ -26,6 +26,9 @@ TEST(ExternalScheme, OnlySchemesTheProgramDoesNotLoadLeaveIt) {
       {"about:blank", std::nullopt},
       {"https://lms.example/", std::nullopt},
       {"http://lms.example/", std::nullopt},
+      // The engine's own internal pages.
+      {"resource:///org/webkitgtk/a.css", std::nullopt},
+      {"webkit-pdfjs-viewer://pdfjs/web/viewer.html", std::nullopt},
       // The program's own schemes.
       {"lindra://localhost/index.html", std::nullopt},
       {"lindra-ipc://localhost/x", std::nullopt},
@@ -36,6 +39,16 @@ TEST(ExternalScheme, OnlySchemesTheProgramDoesNotLoadLeaveIt) {
       {":mailto", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(external_scheme(c.url), c.scheme) << c.url;
+}
+
+TEST(NeverOffered, SchemesThatRunCodeOrSearchTheComputer) {
+  for (const char* scheme : {"ms-msdt", "search-ms", "search", "ms-officecmd", "ms-cxh", "ms-cxh-full", "vbscript",
+                             "jscript", "jar", "shell", "hcp", "ms-its", "its", "mk"}) {
+    EXPECT_TRUE(never_offered(scheme)) << scheme;
+  }
+  for (const char* scheme : {"mailto", "msteams", "zoommtg", "tel", "webcal", "ms-word", "search-mss", "ms"}) {
+    EXPECT_FALSE(never_offered(scheme)) << scheme;
+  }
 }
 
 }  // namespace

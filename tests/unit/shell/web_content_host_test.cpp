@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using testing::EngineRecord;
 
 constexpr std::string_view kKey = testing::kBridgeKey;
-constexpr std::string_view kLms = testing::kLmsUrl;
 
 using TempFolders = testing::LocalDataFolder;
 
@@ -517,24 +516,33 @@ TEST_F(WebContentHostTest, AnEngineWithItsOwnBrowserPartsHearsNoneOfTheProgramsF
   ASSERT_TRUE(create());
   EXPECT_FALSE(m_record.events.permission_requested);
   EXPECT_FALSE(m_record.events.download_started);
+  EXPECT_FALSE(m_record.events.page_committed);
+  EXPECT_FALSE(m_record.events.window_activated);
   EXPECT_FALSE(m_record.events.load_failed);
   EXPECT_FALSE(m_record.events.key_pressed);
   EXPECT_FALSE(m_record.events.full_screen_changed);
-  EXPECT_FALSE(m_record.events.external_link_requested);
+  EXPECT_FALSE(m_record.events.navigation_requested);
   EXPECT_FALSE(m_record.events.web_process_ended);
   EXPECT_FALSE(m_record.events.responsiveness_changed);
 }
 
-// The engine's reports about links for other programs and about its web process reach the view's
-// features, and a new document takes the question of the old one away.
+// The engine's reports about links for other programs, the window and its web process reach the
+// view's features, and a new document takes the question of the old one away.
 TEST_F(WebContentHostTest, LinksForOtherProgramsAndTheWebProcessReachTheFeatures) {
   m_record.browser_parts = true;
   ASSERT_TRUE(create());
   m_record.parts.programs = {{"mailto", "Course Mail"}};
-  m_record.events.external_link_requested({"mailto:teacher@example.org", "https://lms.example/course/1"});
-  ASSERT_TRUE(m_record.parts.notices.contains(browser::NoticeSlot::external_link));
-  m_record.events.load_started("https://lms.example/next");
-  EXPECT_TRUE(m_record.parts.notices.empty());
+  m_record.events.page_committed({"https://lms.example/course/1"});
+  EXPECT_FALSE(m_record.events.navigation_requested({"https://lms.example/course/2", true})) << "the engine's to load";
+  EXPECT_TRUE(m_record.events.navigation_requested({"mailto:teacher@example.org", true})) << "kept from the engine";
+  ASSERT_TRUE(m_record.parts.questions.contains(browser::QuestionSlot::external_link));
+  // The window coming back to the front holds Open again.
+  m_record.parts.let_time_pass(std::chrono::seconds(1));
+  EXPECT_TRUE(m_record.parts.sensitive.at(browser::QuestionSlot::external_link).at(0));
+  m_record.events.window_activated();
+  EXPECT_FALSE(m_record.parts.sensitive.at(browser::QuestionSlot::external_link).at(0));
+  m_record.events.page_committed({"https://lms.example/next"});
+  EXPECT_TRUE(m_record.parts.questions.empty());
 
   m_record.parts.url = "https://lms.example/next";
   m_record.events.web_process_ended(browser::WebProcessEnd::crashed);
@@ -550,7 +558,7 @@ TEST_F(WebContentHostTest, APromptOpenWhenANewDocumentCommitsIsRefused) {
   m_record.events.permission_requested({browser::SitePermissionKind::camera, "https://lms.example/", {}},
                                        std::make_unique<ListResponder>(answers));
   EXPECT_EQ(m_record.parts.prompt, "https://lms.example wants to use your camera");
-  m_record.events.load_started("https://lms.example/next");
+  m_record.events.page_committed({"https://lms.example/next"});
   EXPECT_EQ(answers, std::vector<std::string>{"blocked"});
   EXPECT_FALSE(m_record.parts.prompt);
 }
@@ -561,7 +569,7 @@ TEST_F(WebContentHostTest, AnswersAreKeptInTheProfileAndWhatWaitsIsRefusedWithTh
   std::vector<std::string> answers;
   m_record.events.permission_requested({browser::SitePermissionKind::notifications, "https://lms.example/", {}},
                                        std::make_unique<ListResponder>(answers));
-  m_record.parts.answer(browser::PromptChoice::allow);
+  m_record.parts.answer(testing::RecordingBrowserView::PromptChoice::allow);
   EXPECT_TRUE(fs::exists(m_record.environments.at(0).profile_folder.value() / browser::SitePermissionStore::kFileName));
   m_record.events.permission_requested({browser::SitePermissionKind::geolocation, "https://lms.example/", {}},
                                        std::make_unique<ListResponder>(answers));
