@@ -32,6 +32,9 @@ endfunction()
 # lindra_test_build(TARGET [GTEST])
 function(lindra_test_build target)
   cmake_parse_arguments(ARG "GTEST" "" "" ${ARGN})
+  # A file per compilation: test files name their helpers freely, and GoogleTest's `testing`
+  # would meet the tests' own `lindra::testing` in a batch.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
   # MinGW-w64's static libstdc++ defines std::type_info::operator== out of line too, and an unoptimised
   # C++23 file emits its own copy: the link fails with two definitions. -O1 inlines it.
   if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -67,7 +67,7 @@ lindra::Result<std::u32string> to_utf32(std::u16string_view utf16) {
   return out;
 }
 
-lindra::Result<std::string> encode_label(std::u32string_view label) {
+lindra::Result<std::string> encode_uts46_label(std::u32string_view label) {
   bool ascii = true;
   for (char32_t cp : label) ascii = ascii && cp < 0x80;
   if (ascii) {
@@ -141,7 +141,7 @@ lindra::Result<std::string> IcuUts46::domain_to_ascii(std::string_view domain) c
     auto dot = unicode->find(U'.', start);
     const bool last = dot == std::u32string::npos;
     if (last) dot = unicode->size();
-    auto label = encode_label(std::u32string_view(*unicode).substr(start, dot - start));
+    auto label = encode_uts46_label(std::u32string_view(*unicode).substr(start, dot - start));
     if (!label) return std::unexpected(label.error());
     result += *label;
     if (last) break;

@@ -10,12 +10,12 @@
 namespace lindra::shell::gtk {
 namespace {
 
-enum class Waiting { nothing, enter, drop };
+enum class DropStage { nothing, enter, drop };
 
 struct DropState {
   std::function<void(const FileDrop&)> report;
   GdkDragContext* current = nullptr;  // the external drag being tracked, if any
-  Waiting waiting = Waiting::nothing;
+  DropStage waiting = DropStage::nothing;
   bool leave_pending = false;
   webhost::DropPosition position;
 };
@@ -70,9 +70,9 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
   if (state->current != context) {
     // A new drag: its file list is needed for the "entered" event.
     state->current = context;
-    state->waiting = Waiting::enter;
+    state->waiting = DropStage::enter;
     gtk_drag_get_data(widget, context, uri_list(), time);
-  } else if (state->waiting == Waiting::nothing) {
+  } else if (state->waiting == DropStage::nothing) {
     raise(widget, FileDrop::Kind::over);
   }
   return TRUE;
@@ -88,7 +88,7 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
   }
   state->position = physical(widget, x, y);
   state->current = context;
-  state->waiting = Waiting::drop;
+  state->waiting = DropStage::drop;
   state->leave_pending = false;
   gtk_drag_get_data(widget, context, uri_list(), time);
   return TRUE;
@@ -100,10 +100,10 @@ void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectio
   if (!is_external(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   auto* state = state_of(widget);
-  const auto waiting = std::exchange(state->waiting, Waiting::nothing);
-  if (waiting == Waiting::enter) {
+  const auto waiting = std::exchange(state->waiting, DropStage::nothing);
+  if (waiting == DropStage::enter) {
     raise(widget, FileDrop::Kind::enter, paths_of(data));
-  } else if (waiting == Waiting::drop) {
+  } else if (waiting == DropStage::drop) {
     raise(widget, FileDrop::Kind::drop, paths_of(data));
     gtk_drag_finish(context, TRUE, FALSE, time);
     state->current = nullptr;
@@ -116,9 +116,9 @@ gboolean finish_leave(gpointer data) {
   const auto held = g_object_ptr<GtkWidget>::adopt(GTK_WIDGET(data));  // the reference on_leave took
   GtkWidget* widget = held.get();
   auto* state = state_of(widget);
-  if (state != nullptr && std::exchange(state->leave_pending, false) && state->waiting != Waiting::drop) {
+  if (state != nullptr && std::exchange(state->leave_pending, false) && state->waiting != DropStage::drop) {
     state->current = nullptr;
-    state->waiting = Waiting::nothing;
+    state->waiting = DropStage::nothing;
     raise(widget, FileDrop::Kind::leave);
   }
   return G_SOURCE_REMOVE;

@@ -7,7 +7,7 @@
 namespace lindra::shell::gtk {
 namespace {
 
-constexpr char kCss[] = R"(
+constexpr char kOriginBarCss[] = R"(
 .lindra-origin-bar {
   padding: 3px 10px;
   background-color: @theme_base_color;
@@ -20,10 +20,10 @@ constexpr char kCss[] = R"(
 constexpr char kSecurityKey[] = "lindra-security-label";
 constexpr char kOriginKey[] = "lindra-origin-label";
 
-void style(GtkWidget* widget) {
+void style_origin_bar(GtkWidget* widget) {
   static GtkCssProvider* provider = [] {
     GtkCssProvider* made = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(made, kCss, -1, nullptr);
+    gtk_css_provider_load_from_data(made, kOriginBarCss, -1, nullptr);
     return made;  // kept for the life of the process, as the style context keeps it
   }();
   gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
@@ -45,8 +45,8 @@ GtkWidget* make_origin_bar() {
   GtkWidget* security = gtk_label_new("Not secure");
   gtk_style_context_add_class(gtk_widget_get_style_context(security), "lindra-not-secure");
   GtkWidget* origin = make_origin_label();
-  for (GtkWidget* widget : {bar, security}) style(widget);
-  gtk_container_foreach(GTK_CONTAINER(origin), [](GtkWidget* part, gpointer) { style(part); }, nullptr);
+  for (GtkWidget* widget : {bar, security}) style_origin_bar(widget);
+  gtk_container_foreach(GTK_CONTAINER(origin), [](GtkWidget* part, gpointer) { style_origin_bar(part); }, nullptr);
   gtk_box_pack_start(GTK_BOX(bar), security, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bar), origin, TRUE, TRUE, 0);
   g_object_set_data(G_OBJECT(bar), kSecurityKey, security);

@@ -20,7 +20,7 @@
 namespace lindra::shell::gtk {
 namespace {
 
-constexpr char kInterface[] = "org.freedesktop.Application";
+constexpr char kApplicationInterface[] = "org.freedesktop.Application";
 constexpr char kIntrospection[] =
     "<node><interface name='org.freedesktop.Application'>"
     "<method name='Activate'><arg type='a{sv}' name='platform_data' direction='in'/></method>"
@@ -149,7 +149,7 @@ bool hand_over(GDBusConnection* bus, const std::string& name, const std::string&
     g_variant_builder_add(&platform, "{sv}", "desktop-startup-id", g_variant_new_string(startup));
   }
   GError* raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), kInterface, "Activate",
+  GVariant* reply = g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), kApplicationInterface, "Activate",
                                                 g_variant_new("(a{sv})", &platform), nullptr, G_DBUS_CALL_FLAGS_NONE,
                                                 kActivateTimeoutMs, nullptr, &raw);
   const g_error_ptr error(raw);

@@ -11,11 +11,6 @@
 namespace lindra::shell::win32 {
 namespace {
 
-Result<void> checked(HRESULT result) {
-  if (FAILED(result)) return std::unexpected(webview2_error(result));
-  return {};
-}
-
 // The SDK's own options object (WebView2EnvironmentOptions.h), with our values. The newer
 // option groups are parts of that same object, so each is there whatever the runtime.
 Result<com_ptr<ICoreWebView2EnvironmentOptions>> environment_options(const EngineEnvironmentOptions& wanted) {

@@ -28,11 +28,6 @@
 namespace lindra::shell::win32 {
 namespace {
 
-Result<void> checked(HRESULT result) {
-  if (FAILED(result)) return std::unexpected(webview2_error(result));
-  return {};
-}
-
 // The text a getter of the engine hands out (allocated with CoTaskMemAlloc), as UTF-8; empty
 // when the call fails. `get` makes the call with the out-parameter.
 template <class Get>

@@ -13,6 +13,12 @@ namespace lindra::shell::win32 {
 // A failed engine call, as the host reports it: "WebView2 error: 0x80004005 (Unspecified error)".
 Error webview2_error(HRESULT result);
 
+// An engine call's result as the host's: nothing, or its failure as webview2_error says it.
+inline Result<void> checked(HRESULT result) {
+  if (FAILED(result)) return std::unexpected(webview2_error(result));
+  return {};
+}
+
 // Runs the thread's message loop (get, translate, dispatch) until `*done` holds. The engine
 // completes its asynchronous creations through window messages of this thread, so waiting any
 // other way would wait forever. A failing loop, or a quit message, ends the wait with an error;
