@@ -16,6 +16,7 @@
 #include "app/app_context.hpp"
 #include "base/win32/error.hpp"
 #include "bridge/bridge.hpp"
+#include "bridge/message_reply.hpp"
 #include "local_data_folder.hpp"
 #include "recording_engine.hpp"
 #include "shell/ui_thread.hpp"
@@ -658,11 +659,13 @@ TEST_F(Webview2EventTest, MessageAnswersArePostedToThePostingDocument) {
                 "web_view.PostWebMessageAsString " + answer,
                 "frame1.add_WebMessageReceived",
                 "frame1.add_Destroyed",
+                "frame1.add_ContentLoading",
                 "frame1.add_FrameCreated",
                 "frame1.PostWebMessageAsString " + answer,
                 R"(frame1.PostWebMessageAsString {"consoleError":"the bridge message's field \"cmd\" must be a string, not a number"})",
                 "frame2.add_WebMessageReceived",
                 "frame2.add_Destroyed",
+                "frame2.add_ContentLoading",
                 "frame2.add_FrameCreated",
                 "frame2.PostWebMessageAsString " + answer,
             }));
@@ -671,9 +674,47 @@ TEST_F(Webview2EventTest, MessageAnswersArePostedToThePostingDocument) {
   const std::size_t mark = m_runtime.calls.size();
   frame->destroy();
   EXPECT_EQ(calls_since(mark), (std::vector<std::string>{"frame1.remove_WebMessageReceived", "frame1.remove_Destroyed",
-                                                         "frame1.remove_FrameCreated"}));
+                                                         "frame1.remove_ContentLoading", "frame1.remove_FrameCreated"}));
   EXPECT_EQ(frame->handler_count(), 0u);
-  EXPECT_EQ(nested->handler_count(), 3u);
+  EXPECT_EQ(nested->handler_count(), 4u);
+}
+
+// An answer goes only to the document that asked: a frame, or the top, that has committed another
+// document since gets nothing (the engine would hand it to whatever document is there now).
+TEST_F(Webview2AdapterTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
+  m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
+  EngineEnvironmentOptions options;
+  options.profile_folder = m_root / "profile";
+  auto environment = m_backend->create_environment(options);
+  ASSERT_TRUE(environment) << environment.error().message;
+  auto window = create_window(main_settings(), nullptr, [] {});
+  ASSERT_TRUE(window) << window.error().message;
+  m_windows.push_back(*window);
+  auto view = (*environment)->create_view(*window, {});
+  ASSERT_TRUE(view) << view.error().message;
+  std::vector<std::unique_ptr<MessageReplier>> repliers;
+  EngineEvents events;
+  events.web_message = [&](WebMessage, std::unique_ptr<MessageReplier> replier) { repliers.push_back(std::move(replier)); };
+  ASSERT_TRUE((*view)->set_events(std::move(events)));
+
+  auto frame = m_runtime.web_view->frame_created("frame1");
+  frame->post(L"from the frame's first document");
+  frame->post(L"from the frame's first document, again");
+  m_runtime.web_view->message(L"from the top's first document");
+  m_runtime.web_view->message(L"from the top's first document, again");
+  ASSERT_EQ(repliers.size(), 4u);
+  const std::size_t mark = m_runtime.calls.size();
+  const auto reply = bridge::MessageReply::console_error("answered");
+  repliers[0]->reply(reply);  // still the document that asked
+  frame->content_loading();   // the frame holds another document now
+  repliers[1]->reply(reply);
+  repliers[2]->reply(reply);
+  m_runtime.web_view->content_loading();  // and so does the top
+  repliers[3]->reply(reply);
+  const auto calls = calls_since(mark);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(calls[0].starts_with("frame1.PostWebMessageAsString ")) << calls[0];
+  EXPECT_TRUE(calls[1].starts_with("web_view.PostWebMessageAsString ")) << calls[1];
 }
 
 // Each message names the document that posted it, as the runtime's event reports it: the top
@@ -721,7 +762,7 @@ TEST_F(Webview2AdapterTest, FramesWithoutChildFrameEventsAreAnsweredToo) {
   EXPECT_EQ(calls_since(mark),
             (std::vector<std::string>{
                 R"(frame1.PostWebMessageAsString {"consoleError":"the bridge message's field \"cmd\" must be a string, not a number"})"}));
-  EXPECT_EQ(frame->handler_count(), 2u);
+  EXPECT_EQ(frame->handler_count(), 3u);
 }
 
 TEST_F(Webview2EventTest, NavigationsGoAheadAndNewWindowsAreHandled) {

@@ -597,6 +597,19 @@ HRESULT FakeFrame::remove_Destroyed(EventRegistrationToken token) {
   m.step(m_name + ".remove_Destroyed");
   return m_destroyed.remove(token);
 }
+HRESULT FakeFrame::add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                                      EventRegistrationToken* token) {
+  if (const HRESULT result = m.step(m_name + ".add_ContentLoading"); FAILED(result)) return result;
+  return m_loading.add(handler, token);
+}
+HRESULT FakeFrame::remove_ContentLoading(EventRegistrationToken token) {
+  m.step(m_name + ".remove_ContentLoading");
+  return m_loading.remove(token);
+}
+void FakeFrame::content_loading() {
+  auto args = make<FakeContentLoadingArgs>(m, false);
+  m_loading.fire(static_cast<ICoreWebView2Frame*>(this), static_cast<ICoreWebView2ContentLoadingEventArgs*>(args.get()));
+}
 HRESULT FakeFrame::PostWebMessageAsString(LPCWSTR text) {
   return m.step(m_name + ".PostWebMessageAsString " + narrow(text));
 }

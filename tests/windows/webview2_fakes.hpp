@@ -183,15 +183,22 @@ class FakeFrame final : public Fake<StubICoreWebView2Frame7> {
   HRESULT STDMETHODCALLTYPE add_Destroyed(ICoreWebView2FrameDestroyedEventHandler* handler,
                                           EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_Destroyed(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2FrameContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override;
 
   // The frame's page posts `message` (a string, or a JSON value that is not one when `json`).
   void post(std::wstring_view message, bool json = false);
+  // The frame commits a new document.
+  void content_loading();
   std::wstring source = L"https://lms.example/frame";  // the frame's document
   void destroy();
   // A frame inside this one.
   com_ptr<FakeFrame> child_created(std::string name);
-  std::size_t handler_count() const { return m_messages.size() + m_destroyed.size() + m_children.size(); }
+  std::size_t handler_count() const {
+    return m_messages.size() + m_destroyed.size() + m_children.size() + m_loading.size();
+  }
 
  private:
   ~FakeFrame() override;
@@ -199,6 +206,7 @@ class FakeFrame final : public Fake<StubICoreWebView2Frame7> {
   HandlerList<ICoreWebView2FrameWebMessageReceivedEventHandler> m_messages;
   HandlerList<ICoreWebView2FrameDestroyedEventHandler> m_destroyed;
   HandlerList<ICoreWebView2FrameChildFrameCreatedEventHandler> m_children;
+  HandlerList<ICoreWebView2FrameContentLoadingEventHandler> m_loading;
 };
 
 // A web resource request as the engine hands it to the event, with the response set on it.

@@ -92,11 +92,20 @@ class Webview2SchemeResponder final : public SchemeResponder {
 
 class Webview2MessageReplier final : public MessageReplier {
  public:
-  Webview2MessageReplier(com_ptr<ICoreWebView2> web_view, com_ptr<ICoreWebView2Frame2> frame)
-      : m_web_view(std::move(web_view)), m_frame(std::move(frame)) {}
+  Webview2MessageReplier(com_ptr<ICoreWebView2> web_view, com_ptr<ICoreWebView2Frame2> frame,
+                         DocumentCount documents)
+      : m_web_view(std::move(web_view)),
+        m_frame(std::move(frame)),
+        m_documents(std::move(documents)),
+        m_asked_in(m_documents ? *m_documents : 0) {}
 
   // The document's message-channel script reads the string and delivers it.
   void reply(const bridge::MessageReply& reply) override {
+    if (m_documents && *m_documents != m_asked_in) {
+      m_frame.reset();
+      m_web_view.reset();
+      return;  // the document that asked is gone; the one there now asked nothing
+    }
     const std::wstring text = base::win32::to_wide(reply.json());
     if (const auto frame = std::exchange(m_frame, {})) {
       frame->PostWebMessageAsString(text.c_str());
@@ -109,6 +118,8 @@ class Webview2MessageReplier final : public MessageReplier {
  private:
   com_ptr<ICoreWebView2> m_web_view;
   com_ptr<ICoreWebView2Frame2> m_frame;
+  DocumentCount m_documents;
+  std::uint64_t m_asked_in = 0;
 };
 
 }  // namespace
@@ -201,8 +212,8 @@ std::unique_ptr<SchemeResponder> make_scheme_responder(com_ptr<ICoreWebView2Envi
 }
 
 std::unique_ptr<MessageReplier> make_message_replier(com_ptr<ICoreWebView2> web_view,
-                                                     com_ptr<ICoreWebView2Frame2> frame) {
-  return std::make_unique<Webview2MessageReplier>(std::move(web_view), std::move(frame));
+                                                     com_ptr<ICoreWebView2Frame2> frame, DocumentCount documents) {
+  return std::make_unique<Webview2MessageReplier>(std::move(web_view), std::move(frame), std::move(documents));
 }
 
 }  // namespace lindra::shell::win32

@@ -33,9 +33,15 @@ std::unique_ptr<SchemeResponder> make_scheme_responder(com_ptr<ICoreWebView2Envi
                                                        com_ptr<ICoreWebView2WebResourceRequestedEventArgs> args,
                                                        com_ptr<ICoreWebView2Deferral> deferral);
 
+// How many documents a frame (or the top of the view) has held: counted up at each commit, so that
+// an answer can tell whether the document that asked is still there.
+using DocumentCount = std::shared_ptr<const std::uint64_t>;
+
 // Carries a message-channel answer back as a string web message to the document that posted:
-// the frame when one is given, the top document otherwise.
+// the frame when one is given, the top document otherwise. `documents` is that frame's count as
+// the message came; a frame that has committed another document since gets no answer (the
+// engine would hand it to whatever document the frame holds now).
 std::unique_ptr<MessageReplier> make_message_replier(com_ptr<ICoreWebView2> web_view,
-                                                     com_ptr<ICoreWebView2Frame2> frame);
+                                                     com_ptr<ICoreWebView2Frame2> frame, DocumentCount documents);
 
 }  // namespace lindra::shell::win32

@@ -297,12 +297,15 @@ class Webview2View final : public WebEngine, public browser::PageView {
     com_ptr<ICoreWebView2Frame2> frame;
     EventRegistrationToken message{};
     EventRegistrationToken destroyed{};
+    EventRegistrationToken loading{};
     com_ptr<ICoreWebView2Frame7> parent;  // reports the frame's own child frames, where offered
     EventRegistrationToken children{};
+    std::shared_ptr<std::uint64_t> documents = std::make_shared<std::uint64_t>(0);
 
     void unsubscribe() const {
       frame->remove_WebMessageReceived(message);
       frame->remove_Destroyed(destroyed);
+      frame->remove_ContentLoading(loading);
       if (parent) parent->remove_FrameCreated(children);
     }
   };
@@ -531,6 +534,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
     auto loading = subscribe_to<ICoreWebView2ContentLoadingEventHandler>(
         &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
         [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+          ++*m_top_documents;
           return on_event([&] {
             // The engine's own error page (a crashed page's, before ours) is no page of the site.
             BOOL engine_error_page = FALSE;
@@ -574,7 +578,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
     auto message = subscribe_to<ICoreWebView2WebMessageReceivedEventHandler>(
         &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
         [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-          return on_event([&] { on_web_message(args, {}); });
+          return on_event([&] { on_web_message(args, {}, m_top_documents); });
         });
     if (!message) return message;
     // Child frames post on their own frame objects, which exist from the runtime version that has
@@ -633,7 +637,8 @@ class Webview2View final : public WebEngine, public browser::PageView {
 
   // A text posted by the top document (no frame) or by a child frame; other kinds of messages
   // (JSON values posted by other code of the page) are not the channel's.
-  void on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, com_ptr<ICoreWebView2Frame2> frame) {
+  void on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args, com_ptr<ICoreWebView2Frame2> frame,
+                      DocumentCount documents) {
     if (!m_events.web_message || args == nullptr) return;
     base::win32::co_task_text text;
     const HRESULT got = args->TryGetWebMessageAsString(text.put());
@@ -648,7 +653,7 @@ class Webview2View final : public WebEngine, public browser::PageView {
     // The document that posted it, on the top-level and on the frame events alike.
     base::win32::co_task_text source;
     if (SUCCEEDED(args->get_Source(source.put())) && source.get() != nullptr) message.sender_url = source.utf8();
-    m_events.web_message(std::move(message), make_message_replier(m_web_view, std::move(frame)));
+    m_events.web_message(std::move(message), make_message_replier(m_web_view, std::move(frame), std::move(documents)));
   }
 
   void on_frame_created(ICoreWebView2FrameCreatedEventArgs* args) {
@@ -657,23 +662,35 @@ class Webview2View final : public WebEngine, public browser::PageView {
     if (FAILED(args->get_Frame(frame.put())) || !frame) return;
     const auto frame2 = frame.query<ICoreWebView2Frame2>();
     if (!frame2) return;  // its page can post nothing to the host
-    FrameEntry entry{frame2, {}, {}, {}, {}};
+    FrameEntry entry;
+    entry.frame = frame2;
     ICoreWebView2Frame2* const key = frame2.get();
     auto on_message = make_callback<ICoreWebView2FrameWebMessageReceivedEventHandler>(
         [this, key](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) {
           return on_event([&] {
             for (const auto& known : m_frames) {
-              if (known.frame.get() == key) return on_web_message(message, known.frame);
+              if (known.frame.get() == key) return on_web_message(message, known.frame, known.documents);
             }
           });
         });
     auto on_destroyed = make_callback<ICoreWebView2FrameDestroyedEventHandler>([this, key](ICoreWebView2Frame*, IUnknown*) {
       return on_event([&] { forget_frame(key); });
     });
-    if (!on_message || !on_destroyed) return;
+    // Each document the frame commits is counted: an answer goes only to the one that asked.
+    auto on_loading = make_callback<ICoreWebView2FrameContentLoadingEventHandler>(
+        [documents = entry.documents](ICoreWebView2Frame*, ICoreWebView2ContentLoadingEventArgs*) {
+          ++*documents;
+          return S_OK;
+        });
+    if (!on_message || !on_destroyed || !on_loading) return;
     if (FAILED(frame2->add_WebMessageReceived(on_message.get(), &entry.message))) return;
     if (FAILED(frame->add_Destroyed(on_destroyed.get(), &entry.destroyed))) {
       frame2->remove_WebMessageReceived(entry.message);
+      return;
+    }
+    if (FAILED(frame2->add_ContentLoading(on_loading.get(), &entry.loading))) {
+      frame2->remove_WebMessageReceived(entry.message);
+      frame->remove_Destroyed(entry.destroyed);
       return;
     }
     // The web view reports only its own child frames; frames inside them come from their parent.
@@ -759,6 +776,8 @@ class Webview2View final : public WebEngine, public browser::PageView {
   int m_busy = 0;  // events of ours running, and waits of ours: each keeps the view alive
   std::vector<Unsubscribe> m_unsubscribe;
   std::vector<FrameEntry> m_frames;
+  // The documents the top of the view has held (see FrameEntry::documents).
+  std::shared_ptr<std::uint64_t> m_top_documents = std::make_shared<std::uint64_t>(0);
   std::set<std::string, std::less<>> m_schemes;
 };
 
