@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/log_sink.hpp"
+
 namespace lindra::bridge {
 
-// Receives single log lines (no trailing newline). The default writes them to standard error.
-using LogSink = std::function<void(std::string_view line)>;
+// The bridge logs through the program's one sink type; unset, it writes to standard error.
+using lindra::LogSink;
 
 // The line written to standard error when a request carries the wrong bridge key. The key is
 // page-controlled text, so it is shown escaped (printable ASCII as is, `"` and `\` and every

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "browser/load_errors.hpp"
 #include "url/origin_display.hpp"
 
 namespace lindra::browser {
@@ -71,11 +72,14 @@ void BrowserFeatures::leave_full_screen_to_ask() {
   if (m_full_screen && (m_prompts.waiting() > 0 || m_links.asking())) m_view.leave_full_screen();
 }
 
-void BrowserFeatures::load_failed(const LoadFailureReport& report) { m_errors.load_failed(report); }
+void BrowserFeatures::load_failed(const EngineLoadError& error) {
+  if (const auto failure = classify_load_error(error)) m_errors.load_failed(*failure);
+}
 
 void BrowserFeatures::network_changed(bool available) { m_errors.network_changed(available); }
 
 bool BrowserFeatures::navigation_requested(const NavigationRequest& request) {
+  m_downloads.navigation_requested(request);
   if (!m_links.requested(request)) return false;
   leave_full_screen_to_ask();
   return true;
@@ -89,7 +93,15 @@ void BrowserFeatures::web_process_ended(WebProcessEnd end) {
 void BrowserFeatures::responsiveness_changed(bool responsive) { m_hangs.responsiveness_changed(responsive); }
 
 bool BrowserFeatures::key_pressed(KeyChord chord, KeyStage stage, KeyState state) {
-  return run(key_command(chord, stage, state));
+  state.page_unresponsive = m_hangs.hung();
+  const KeyCommand command = key_command(chord, stage, state);
+  // A stuck page is loaded again as the notice's Reload does: its process is ended first, since
+  // the stuck process would never get to the new load.
+  if (state.page_unresponsive && (command == KeyCommand::reload || command == KeyCommand::reload_bypassing_cache)) {
+    m_hangs.reload();
+    return true;
+  }
+  return run(command);
 }
 
 bool BrowserFeatures::button_pressed(unsigned button) { return run(button_command(button)); }

@@ -48,7 +48,8 @@ class BrowserFeatures {
   void permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder);
   std::optional<SitePermissionAnswer> permission_queried(SitePermissionKind kind, std::string_view page_url) const;
   void download_started(std::shared_ptr<EngineDownload> download);
-  void load_failed(const LoadFailureReport& report);
+  // The engine ended a load of the top document.
+  void load_failed(const EngineLoadError& error);
   void network_changed(bool available);
   // True when the engine must leave `request` alone: a link for another program (asked about,
   // or refused), which the engine cannot load.

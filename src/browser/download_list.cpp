@@ -37,6 +37,21 @@ DownloadList::~DownloadList() {
   }
 }
 
+void DownloadList::navigation_requested(const NavigationRequest& request) {
+  m_navigations.push_front(request);
+  if (m_navigations.size() > kRememberedNavigations) m_navigations.pop_back();
+}
+
+bool DownloadList::users_download(const std::string& url) {
+  if (url.empty()) return false;
+  if (auto retry = std::ranges::find(m_retrying, url); retry != m_retrying.end()) {
+    m_retrying.erase(retry);
+    return true;
+  }
+  const auto latest = std::ranges::find(m_navigations, url, &NavigationRequest::url);
+  return latest != m_navigations.end() && latest->by_user;
+}
+
 void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
   auto owned = std::make_unique<Download>();
   Download& download = *owned;
@@ -44,11 +59,7 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
   download.engine = std::move(engine);
   download.page = m_page;
   download.url = download.engine->url();
-  bool by_user = download.engine->started_by_user();
-  if (auto retry = std::ranges::find(m_retrying, download.url); retry != m_retrying.end() && !download.url.empty()) {
-    m_retrying.erase(retry);
-    by_user = true;
-  }
+  const bool by_user = users_download(download.url);
   const std::size_t running = running_on_page();
   if (!by_user) ++m_automatic;
   const bool refused = m_answer == PageAnswer::blocked && !by_user;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ class DownloadList {
   DownloadList(const DownloadList&) = delete;
   DownloadList& operator=(const DownloadList&) = delete;
 
+  // A navigation the engine is about to start: the latest word on its address says whether a
+  // download of that address is the user's (the engine says whether a click or key started a
+  // navigation, not whether it did the download the navigation turned into).
+  void navigation_requested(const NavigationRequest& request);
   void add(std::shared_ptr<EngineDownload> download);
 
   // A new document in the view: its downloads are counted afresh, and asked about afresh.
@@ -93,7 +98,14 @@ class DownloadList {
   std::uint64_t m_page = 0;
   std::size_t m_automatic = 0;  // downloads the page started on its own
   PageAnswer m_answer = PageAnswer::none;
+  // Whether the download of `url` is the user's: a Retry of theirs, or the latest navigation to
+  // that address started by a click or key of theirs. A script's own request is the page's.
+  bool users_download(const std::string& url);
+
   std::vector<std::string> m_retrying;  // addresses the user asked to download again
+  // The latest navigations, newest first, at most kRememberedNavigations of them.
+  static constexpr std::size_t kRememberedNavigations = 16;
+  std::deque<NavigationRequest> m_navigations;
   // Gone with this: an answer that arrives later (the prompts outlive the list) finds no list.
   std::shared_ptr<DownloadList*> m_self = std::make_shared<DownloadList*>(this);
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "browser/browser_view.hpp"
 #include "browser/key_commands.hpp"
@@ -63,15 +64,10 @@ class EngineDownload {
   virtual std::string suggested_name() const = 0;
   // The address the download was asked for, to ask again; empty where the engine does not say.
   virtual std::string url() const = 0;
-  // Whether the user started it (a click or key on a link, a download the program asked for),
-  // rather than a page's script on its own.
-  virtual bool started_by_user() const = 0;
   // The content type the server sent, once the response has arrived; empty before.
   virtual std::string content_type() const = 0;
 };
 
-// A load of the top document that failed. Loads that something else took the place of (a new
-// navigation, a stop, a download) are not reported.
 // A new document in the view's top frame: its address, and the load it belongs to (the LoadId
 // the view gave a load of the program's own, 0 for one of the engine's). Two commits of the same
 // address can be a site's page and the program's error page standing in for it.
@@ -80,15 +76,27 @@ struct PageCommit {
   LoadId load = 0;
 };
 
+// A load of the top document that the engine ended, in the engine's own terms: its error's
+// domain and the name of its code ("g-io-error-quark", "connection-refused"), or, for a
+// certificate it does not trust, the names of the certificate's problems ("unknown-ca",
+// "expired"); whether the system had a network at the time; and the engine's message.
+struct EngineLoadError {
+  std::string url;
+  std::string domain;
+  std::string code;
+  bool certificate_refused = false;
+  std::vector<std::string> certificate_problems;
+  bool network_available = true;
+  std::string message;
+};
+
+// A failed load as the error page tells it.
 struct LoadFailureReport {
   std::string url;
   LoadFailure failure = LoadFailure::other;
   std::string message;  // the engine's words, or the certificate's problems in plain words
 };
 
-// A navigation (of the top page or a frame, by a link, a redirect or a script) to an address
-// whose scheme the engine does not load itself ("mailto:", "msteams:"): the engine has left the
-// page where it was.
 // A navigation the engine is about to start, in the top page or a frame, in place or towards a
 // new window (a link, a redirect, a script, a form): where to, and whether a click or key of the
 // user's started it, as the engine says.

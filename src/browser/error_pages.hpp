@@ -40,7 +40,6 @@ class ErrorPages {
   bool showing() const { return m_showing; }
 
  private:
-  void retry();
   void stop_timer();
   void show_crashed_page();
 

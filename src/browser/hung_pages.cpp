@@ -49,14 +49,19 @@ void HungPages::show() {
 void HungPages::answer(QuestionAnswer answer) {
   m_shown = false;
   if (answer == kReload) {
-    m_log("the stuck page is reloaded");
-    m_hung = false;
-    m_view.end_web_process();
-    m_view.reload();
+    reload();
     return;
   }
   // Wait, or the notice closed: asked again if the page is still stuck a while later.
   wait(kWaitTime);
+}
+
+void HungPages::reload() {
+  m_log("the stuck page is reloaded");
+  m_hung = false;
+  settle();
+  m_view.end_web_process();
+  m_view.reload();
 }
 
 void HungPages::settle() {

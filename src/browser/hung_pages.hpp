@@ -34,6 +34,10 @@ class HungPages {
   void web_process_ended();
 
   bool notice_shown() const { return m_shown; }
+  // The engine has said the page does not answer, and not yet that it does again.
+  bool hung() const { return m_hung; }
+  // Loads the stuck page again (its process ended first), as the notice's Reload does.
+  void reload();
 
  private:
   void wait(std::chrono::milliseconds delay);

@@ -59,6 +59,22 @@ KeyCommand find_chord(std::span<const Binding> table, const KeyChord& chord, uns
   return find_binding(table, normal_key(chord.latin_key), modifiers);
 }
 
+// What still means something while the page's script is stuck: loading it again (the process is
+// ended first), stopping its load, and finding in what it shows. Printing needs the page itself.
+bool acts_on_a_stuck_page(KeyCommand command) {
+  switch (command) {
+    case KeyCommand::reload:
+    case KeyCommand::reload_bypassing_cache:
+    case KeyCommand::stop:
+    case KeyCommand::find:
+    case KeyCommand::find_next:
+    case KeyCommand::find_previous:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 KeyCommand key_command(KeyChord chord, KeyStage stage, KeyState state) {
@@ -68,8 +84,10 @@ KeyCommand key_command(KeyChord chord, KeyStage stage, KeyState state) {
   if (const KeyCommand early = find_chord(kBeforePage, chord, modifiers); early != KeyCommand::none) {
     return state.in_text_field ? KeyCommand::none : early;
   }
-  if (stage == KeyStage::before_page) return KeyCommand::none;
   const KeyCommand command = find_chord(kAfterPage, chord, modifiers);
+  if (stage == KeyStage::before_page && !(state.page_unresponsive && acts_on_a_stuck_page(command))) {
+    return KeyCommand::none;
+  }
   // Escape is the page's own key unless there is a load to stop.
   if (command == KeyCommand::stop && !state.loading) return KeyCommand::none;
   return command;

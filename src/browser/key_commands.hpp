@@ -48,6 +48,9 @@ enum class KeyStage { before_page, page_left_it };
 struct KeyState {
   bool loading = false;        // the page is loading: Escape stops it
   bool in_text_field = false;  // the focus is in something the user types into
+  // The page's process is reported not answering: a key offered to it would wait behind the
+  // stuck script, so the program's own page keys (reload, stop, find) act before the page.
+  bool page_unresponsive = false;
 };
 
 // What `chord` does at `stage`. Alt+Left and Alt+Right, taken before the page, do nothing in a

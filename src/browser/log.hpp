@@ -1,21 +1,12 @@
 #pragma once
 
-#include <cstdio>
-#include <functional>
-#include <string>
-#include <string_view>
+#include "base/log_sink.hpp"
 
 namespace lindra::browser {
 
-// Where the browser features write what a person looking into a problem would want to know. One
-// line a call, without the program's prefix; the default writes "lindra <topic>: <line>" to
-// standard error.
-using LogSink = std::function<void(std::string_view line)>;
-
-inline LogSink stderr_log(std::string topic) {
-  return [topic = std::move(topic)](std::string_view line) {
-    std::fprintf(stderr, "lindra %s: %.*s\n", topic.c_str(), static_cast<int>(line.size()), line.data());
-  };
-}
+// The browser features log through the program's one sink type; the default for each feature is
+// stderr_log("<topic>").
+using lindra::LogSink;
+using lindra::stderr_log;
 
 }  // namespace lindra::browser

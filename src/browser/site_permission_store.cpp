@@ -57,7 +57,10 @@ Result<Sites> parse_sites(const std::string& text) {
 std::optional<fs::path> free_damaged_name(const fs::path& folder) {
   for (int number = 1; number < 1000; ++number) {
     std::string name(SitePermissionStore::kDamagedName);
-    if (number > 1) name += "-" + std::to_string(number);
+    if (number > 1) {
+      name += '-';
+      name += std::to_string(number);
+    }
     std::error_code error;
     if (!fs::exists(fs::symlink_status(folder / name, error))) {
       if (!error || error == std::errc::no_such_file_or_directory) return folder / name;

@@ -292,7 +292,7 @@ void WebContentHost::add_browser_events(View& view, EngineEvents& events) {
     assert_ui_thread();
     features.download_started(std::move(download));
   };
-  events.load_failed = [&features](const browser::LoadFailureReport& report) {
+  events.load_failed = [&features](const browser::EngineLoadError& report) {
     assert_ui_thread();
     features.load_failed(report);
   };

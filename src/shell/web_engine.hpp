@@ -146,8 +146,9 @@ struct EngineEvents {
   // A new document in the top frame, and which load it belongs to; raised before load_started.
   std::function<void(const browser::PageCommit& commit)> page_committed;
   std::function<void(std::shared_ptr<browser::EngineDownload> download)> download_started;
-  // The top document could not be loaded (loads that were superseded are not reported).
-  std::function<void(const browser::LoadFailureReport& report)> load_failed;
+  // The engine ended a load of the top document with an error (one that another load took the
+  // place of included: the browser features tell those apart).
+  std::function<void(const browser::EngineLoadError& error)> load_failed;
   // Every navigation the engine is about to start, in any frame, in place or towards a new
   // window; true: the engine leaves it alone (a link for another program, dealt with).
   std::function<bool(const browser::NavigationRequest& request)> navigation_requested;

@@ -1,6 +1,6 @@
 """The page's web content process, ended or stuck: a killed process leaves a page of the
 program's own that says so, with Reload (Enter, F5); a page in an endless loop gets a notice with
-Wait and Reload, which goes by itself when the page answers again."""
+Wait and Reload, which goes by itself when the page answers again, and F5 reloads it at once."""
 
 import os
 import signal
@@ -120,6 +120,16 @@ class PageProcessTest(E2ETestCase):
         self.expect("shown", lambda r: r["height"] == full)
         self.assertEqual(self.loads(), loads + 1)
         self.assertIn("the stuck page is reloaded", program.stderr())
+
+        # Stuck again: F5 does not wait behind the stuck script but reloads at once, as Reload.
+        self.key("h")
+        self.expect("stuck")
+        self.key("x")
+        wait_for(lambda: program.stderr().count("is not responding") == 3, what="the notice a third time")
+        self.key("F5")
+        self.expect("shown", lambda r: r["height"] == full)
+        self.assertEqual(self.loads(), loads + 2)
+        self.assertEqual(program.stderr().count("the stuck page is reloaded"), 2)
         self.assertNotIn("crashed", program.stderr())
         self.assertIsNone(program.process.poll())
 

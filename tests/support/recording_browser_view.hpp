@@ -268,7 +268,8 @@ class RecordingDownload final : public browser::EngineDownload {
   }
   std::string suggested_name() const override { return m_suggested; }
   std::string url() const override { return address; }
-  bool started_by_user() const override { return m_by_user; }
+  // Whether the navigation that led to it was the user's, as the engine would report it first.
+  bool by_user() const { return m_by_user; }
   std::string content_type() const override { return m_content_type; }
 
  private:

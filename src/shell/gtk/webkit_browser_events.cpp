@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,60 +129,45 @@ gboolean on_show_notification(WebKitWebView* view, WebKitNotification* notificat
 
 // --- failed loads
 
-// Loads that ended because something else took their place are not failures: a click on
-// another link, a stop, a response the view hands on as a download or to a viewer of its own.
-bool superseded(const GError* error) {
-  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-         g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-         g_error_matches(error, WEBKIT_PLUGIN_ERROR, WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD) ||
-         g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+// The name of an error's code, as its enum type names it ("connection-refused"); the number
+// where the domain has no registered enum.
+std::string code_name(const GError* error) {
+  GType type = G_TYPE_INVALID;
+  if (error->domain == G_IO_ERROR) type = G_TYPE_IO_ERROR_ENUM;
+  if (error->domain == G_RESOLVER_ERROR) type = G_TYPE_RESOLVER_ERROR;
+  if (error->domain == G_TLS_ERROR) type = G_TYPE_TLS_ERROR;
+  if (error->domain == WEBKIT_NETWORK_ERROR) type = WEBKIT_TYPE_NETWORK_ERROR;
+  if (error->domain == WEBKIT_POLICY_ERROR) type = WEBKIT_TYPE_POLICY_ERROR;
+  if (error->domain == WEBKIT_PLUGIN_ERROR) type = WEBKIT_TYPE_PLUGIN_ERROR;
+  if (error->domain == WEBKIT_DOWNLOAD_ERROR) type = WEBKIT_TYPE_DOWNLOAD_ERROR;
+  if (type != G_TYPE_INVALID) {
+    auto* values = static_cast<GEnumClass*>(g_type_class_ref(type));
+    const GEnumValue* value = g_enum_get_value(values, error->code);
+    std::string name = value != nullptr ? value->value_nick : "";
+    g_type_class_unref(values);
+    if (!name.empty()) return name;
+  }
+  return std::to_string(error->code);
 }
 
-browser::LoadFailure failure_of(const GError* error) {
-  using browser::LoadFailure;
-  if (!g_network_monitor_get_network_available(g_network_monitor_get_default())) return LoadFailure::offline;
-  if (error->domain == G_RESOLVER_ERROR) return LoadFailure::address_not_found;
-  if (error->domain == G_TLS_ERROR) return LoadFailure::not_secure;
-  if (error->domain == G_IO_ERROR) {
-    switch (error->code) {
-      case G_IO_ERROR_CONNECTION_REFUSED:
-      case G_IO_ERROR_HOST_UNREACHABLE:
-        return LoadFailure::refused;
-      case G_IO_ERROR_NETWORK_UNREACHABLE:
-        return LoadFailure::offline;
-      case G_IO_ERROR_TIMED_OUT:
-        return LoadFailure::timed_out;
-      default:
-        break;
+// The names of a certificate's problems, as GIO's flags name them ("unknown-ca", "expired").
+std::vector<std::string> problem_names(GTlsCertificateFlags problems) {
+  std::vector<std::string> names;
+  auto* flags = static_cast<GFlagsClass*>(g_type_class_ref(G_TYPE_TLS_CERTIFICATE_FLAGS));
+  for (guint i = 0; i < flags->n_values; ++i) {
+    const GFlagsValue& flag = flags->values[i];
+    // Single bits only: the class also names combinations (validate-all).
+    if (flag.value != 0 && (flag.value & (flag.value - 1)) == 0 && (problems & flag.value) != 0) {
+      names.emplace_back(flag.value_nick);
     }
   }
-  return LoadFailure::other;
+  g_type_class_unref(flags);
+  return names;
 }
 
-std::string certificate_problem(GTlsCertificateFlags errors) {
-  std::string text = "The certificate";
-  const struct {
-    GTlsCertificateFlags flag;
-    const char* words;
-  } reasons[] = {
-      {G_TLS_CERTIFICATE_UNKNOWN_CA, " is not issued by a known authority"},
-      {G_TLS_CERTIFICATE_BAD_IDENTITY, " does not belong to this site"},
-      {G_TLS_CERTIFICATE_NOT_ACTIVATED, " is not valid yet"},
-      {G_TLS_CERTIFICATE_EXPIRED, " has expired"},
-      {G_TLS_CERTIFICATE_REVOKED, " has been revoked"},
-      {G_TLS_CERTIFICATE_INSECURE, " uses an insecure algorithm"},
-  };
-  bool any = false;
-  for (const auto& reason : reasons) {
-    if ((errors & reason.flag) == 0) continue;
-    text += any ? ", and" : "";
-    text += reason.words;
-    any = true;
-  }
-  return any ? text + "." : "The certificate could not be checked.";
-}
+bool network_available() { return g_network_monitor_get_network_available(g_network_monitor_get_default()) != FALSE; }
 
-void report_failure(WebKitWebView* view, browser::LoadFailureReport report) {
+void report_failure(WebKitWebView* view, const browser::EngineLoadError& report) {
   if (const auto& events = engine_events_of(view); events.load_failed) events.load_failed(report);
 }
 
@@ -251,43 +235,6 @@ bool raise_key(WebKitWebView* view, GtkWidget* frame, const GdkEventKey* event, 
 
 // --- downloads
 
-// The addresses a view was lately asked for, and whether the user asked: the engine says for a
-// navigation whether a click or key of the user's started it, but not for the download that
-// the navigation turns into. A page's script can follow links by itself; only the engine's
-// word counts as the user's.
-constexpr char kRequestsKey[] = "lindra-recent-requests";
-constexpr std::size_t kRememberedRequests = 16;
-
-struct Request {
-  std::string uri;
-  bool by_user = false;
-};
-using RecentRequests = std::deque<Request>;
-
-RecentRequests& recent_requests(WebKitWebView* view) {
-  auto* known = static_cast<RecentRequests*>(g_object_get_data(G_OBJECT(view), kRequestsKey));
-  if (known == nullptr) {
-    known = new RecentRequests;
-    g_object_set_data_full(G_OBJECT(view), kRequestsKey, known, [](gpointer data) { delete static_cast<RecentRequests*>(data); });
-  }
-  return *known;
-}
-
-void note_request(WebKitWebView* view, std::string uri, bool by_user) {
-  RecentRequests& recent = recent_requests(view);
-  recent.push_front({std::move(uri), by_user});
-  if (recent.size() > kRememberedRequests) recent.pop_back();
-}
-
-// The latest word on `uri`; a download nobody noted (a script's own request) is the page's.
-bool requested_by_user(WebKitWebView* view, std::string_view uri) {
-  if (view == nullptr) return false;
-  for (const Request& request : recent_requests(view)) {
-    if (request.uri == uri) return request.by_user;
-  }
-  return false;
-}
-
 std::string request_uri(WebKitDownload* download) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
@@ -300,8 +247,7 @@ class GtkDownload final : public browser::EngineDownload, public std::enable_sha
  public:
   explicit GtkDownload(WebKitDownload* download)
       : m_download(g_object_ptr<WebKitDownload>::ref(download)),
-        m_url(request_uri(download)),
-        m_by_user(requested_by_user(webkit_download_get_web_view(download), m_url)) {}
+        m_url(request_uri(download)) {}
   ~GtkDownload() override {
     if (m_download) g_signal_handlers_disconnect_by_data(m_download.get(), this);
   }
@@ -371,7 +317,6 @@ class GtkDownload final : public browser::EngineDownload, public std::enable_sha
   }
 
   std::string url() const override { return m_url; }
-  bool started_by_user() const override { return m_by_user; }
 
   std::string content_type() const override {
     WebKitURIResponse* response = webkit_download_get_response(m_download.get());
@@ -398,34 +343,13 @@ class GtkDownload final : public browser::EngineDownload, public std::enable_sha
 
   g_object_ptr<WebKitDownload> m_download;
   std::string m_url;
-  bool m_by_user = false;
   browser::DownloadEvents m_events;
   bool m_ended = false;
 };
 
 }  // namespace
 
-void note_user_request(WebKitWebView* web_view, const std::string& uri) { note_request(web_view, uri, true); }
-
 void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame) {
-  // Connected before the host's own handler, which may end the emission: every navigation,
-  // of any frame, is noted, and none is decided here.
-  g_signal_connect(web_view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer) -> gboolean {
-                     assert_ui_thread();
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                       return FALSE;
-                     }
-                     auto* action = webkit_navigation_policy_decision_get_navigation_action(
-                         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     if (uri != nullptr) note_request(view, uri, webkit_navigation_action_is_user_gesture(action) != FALSE);
-                     return FALSE;
-                   }),
-                   nullptr);
-
   // Ahead of the host's navigation handler: a link for another program never reaches it.
   g_signal_connect(web_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(web_view, "web-process-terminated",
@@ -452,8 +376,13 @@ void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame) {
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) -> gboolean {
                      assert_ui_thread();
                      // Handled either way, so the engine's own error page never shows.
-                     if (superseded(error)) return TRUE;
-                     report_failure(view, {uri != nullptr ? uri : "", failure_of(error), error->message});
+                     browser::EngineLoadError report;
+                     report.url = uri != nullptr ? uri : "";
+                     report.domain = g_quark_to_string(error->domain);
+                     report.code = code_name(error);
+                     report.network_available = network_available();
+                     report.message = error->message;
+                     report_failure(view, report);
                      return TRUE;
                    }),
                    nullptr);
@@ -462,8 +391,12 @@ void raise_browser_events(WebKitWebView* web_view, GtkWidget* frame) {
                    G_CALLBACK(+[](WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags errors,
                                   gpointer) -> gboolean {
                      assert_ui_thread();
-                     report_failure(view, {uri != nullptr ? uri : "", browser::LoadFailure::not_secure,
-                                           certificate_problem(errors)});
+                     browser::EngineLoadError report;
+                     report.url = uri != nullptr ? uri : "";
+                     report.certificate_refused = true;
+                     report.certificate_problems = problem_names(errors);
+                     report.network_available = network_available();
+                     report_failure(view, report);
                      return TRUE;
                    }),
                    nullptr);

@@ -19,9 +19,4 @@ void raise_download_events(WebKitWebContext* context);
 // long as the view lives.
 void report_window_activation(WebKitWebView* web_view, GtkWindow* window);
 
-// Notes that the user asked `web_view` for `uri` (a download the program starts for them): a
-// download of it counts as the user's. Navigations the user starts are noted by the view's own
-// handlers.
-void note_user_request(WebKitWebView* web_view, const std::string& uri);
-
 }  // namespace lindra::shell::gtk

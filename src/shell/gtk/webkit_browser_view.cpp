@@ -261,7 +261,6 @@ bool WebKitBrowserView::content_type_is_a(std::string_view type, std::string_vie
 }
 
 void WebKitBrowserView::download(const std::string& url) {
-  note_user_request(m_view, url);
   // The engine reports it as it reports every download; this reference is not needed.
   g_object_unref(webkit_web_view_download_uri(m_view, url.c_str()));
 }

@@ -40,6 +40,21 @@ class CollectingResponder final : public PermissionResponder {
   bool m_settled = false;
 };
 
+// A load the engine ended with an error of `domain` and `code`.
+EngineLoadError engine_error(std::string url, std::string domain, std::string code, std::string message = {}) {
+  EngineLoadError error;
+  error.url = std::move(url);
+  error.domain = std::move(domain);
+  error.code = std::move(code);
+  error.message = std::move(message);
+  return error;
+}
+
+// A load the engine ended because nothing answered at the address.
+EngineLoadError refused(std::string url) {
+  return engine_error(std::move(url), "g-io-error-quark", "connection-refused", "Connection refused");
+}
+
 std::set<std::string> listing(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -73,9 +88,15 @@ class BrowserFeaturesTest : public ::testing::Test {
     m_features->permission_requested({kind, std::move(url), {}},
                                      std::make_unique<CollectingResponder>(m_answers, std::move(name)));
   }
+  // As the engine reports a download: the navigation that led to it (a click of the user's, or a
+  // page's script on its own), then the download.
+  void start(const std::shared_ptr<RecordingDownload>& download) {
+    m_features->navigation_requested({download->address, download->by_user()});
+    m_features->download_started(download);
+  }
   std::shared_ptr<RecordingDownload> download(std::string suggested) {
     auto made = std::make_shared<RecordingDownload>(std::move(suggested));
-    m_features->download_started(made);
+    start(made);
     return made;
   }
   fs::path downloads() const { return m_root / "Downloads"; }
@@ -411,18 +432,20 @@ TEST_F(BrowserFeaturesTest, ADownloadShorterOrLongerThanAnnouncedFails) {
 TEST_F(BrowserFeaturesTest, RetryDownloadsTheAddressAgainAsTheUsersOwn) {
   auto first = std::make_shared<RecordingDownload>("notes.bin");
   first->address = "https://lms.example/files/notes.bin";
-  m_features->download_started(first);
+  start(first);
   first->want_destination();
   first->fail("Connection reset");
   m_view.click(m_view.row_order.at(0), DownloadAction::retry);
   EXPECT_EQ(m_view.calls.back(), "download https://lms.example/files/notes.bin");
   EXPECT_TRUE(m_view.rows.empty()) << "the new download brings its own row";
 
-  // The engine reports it without a user's gesture; it is still not the page's doing.
+  // No navigation of the user's leads to it (the program asked the engine for it); it is still
+  // not the page's doing.
   auto page_own = std::make_shared<RecordingDownload>("first.bin", false);
-  m_features->download_started(page_own);
+  start(page_own);
   auto again = std::make_shared<RecordingDownload>("notes.bin", false);
   again->address = "https://lms.example/files/notes.bin";
+  m_features->navigation_requested({again->address, false});  // the page's script went there since
   m_features->download_started(again);
   EXPECT_FALSE(m_view.prompt);
   again->want_destination();
@@ -452,7 +475,7 @@ TEST_F(BrowserFeaturesTest, FilesThatCanRunAreShownInTheirFolderNeverOpened) {
   };
   for (const auto& c : cases) {
     auto file = std::make_shared<RecordingDownload>(c.name, true, c.served);
-    m_features->download_started(file);
+    start(file);
     file->want_destination();
     file->arrive(c.contents, 0);
     file->finish();
@@ -464,21 +487,63 @@ TEST_F(BrowserFeaturesTest, FilesThatCanRunAreShownInTheirFolderNeverOpened) {
   }
 }
 
+// Whose download it is, by the engine's word on the navigations: the latest navigation to its
+// address says (a click, or a script that went there after it); one no navigation led to (a
+// script's fetch) or one the window has forgotten the navigation of (sixteen back) is the page's;
+// a Retry is the user's. With the page's downloads blocked, the page's are cancelled.
+TEST_F(BrowserFeaturesTest, ADownloadIsTheUsersWhenTheLatestNavigationToItsAddressWas) {
+  auto own = [&](std::string address) {
+    auto made = std::make_shared<RecordingDownload>("x.bin");
+    made->address = std::move(address);
+    m_features->download_started(made);
+    return made;
+  };
+  own("https://lms.example/a");
+  auto second = own("https://lms.example/b");
+  m_view.answer(PromptChoice::block);
+  ASSERT_TRUE(second->cancelled) << "the page's downloads are blocked from here on";
+
+  const struct {
+    const char* name;
+    std::vector<NavigationRequest> navigations;
+    const char* address;
+    bool users;
+  } cases[] = {
+      {"a click", {{"https://lms.example/f/1", true}}, "https://lms.example/f/1", true},
+      {"a script", {{"https://lms.example/f/2", false}}, "https://lms.example/f/2", false},
+      {"a click, then a script to the same address", {{"https://lms.example/f/3", true}, {"https://lms.example/f/3", false}},
+       "https://lms.example/f/3", false},
+      {"a script, then a click", {{"https://lms.example/f/4", false}, {"https://lms.example/f/4", true}},
+       "https://lms.example/f/4", true},
+      {"a click elsewhere", {{"https://lms.example/f/5", true}}, "https://lms.example/f/other", false},
+      {"no address", {{"", true}}, "", false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& navigation : c.navigations) m_features->navigation_requested(navigation);
+    EXPECT_EQ(!own(c.address)->cancelled, c.users) << c.name;
+  }
+
+  // Sixteen navigations later the click is forgotten.
+  m_features->navigation_requested({"https://lms.example/f/6", true});
+  for (int i = 0; i < 16; ++i) m_features->navigation_requested({"https://lms.example/page/" + std::to_string(i), false});
+  EXPECT_TRUE(own("https://lms.example/f/6")->cancelled);
+}
+
 TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   auto first = std::make_shared<RecordingDownload>("one.bin", false);
-  m_features->download_started(first);
+  start(first);
   first->want_destination();
   EXPECT_FALSE(first->saved_to.empty()) << "the first goes";
   EXPECT_FALSE(m_view.prompt);
 
   auto second = std::make_shared<RecordingDownload>("two.bin", false);
-  m_features->download_started(second);
+  start(second);
   ASSERT_EQ(m_view.prompt, "https://lms.example wants to download several files");
   second->want_destination();
   EXPECT_TRUE(second->saved_to.empty()) << "nothing is written before the answer";
   EXPECT_EQ(m_view.rows.at(m_view.row_order.at(0)).view.actions, std::vector<DownloadAction>{DownloadAction::cancel});
   auto clicked = std::make_shared<RecordingDownload>("clicked.bin", true);
-  m_features->download_started(clicked);
+  start(clicked);
   clicked->want_destination();
   EXPECT_FALSE(clicked->saved_to.empty()) << "the user's own download does not wait";
 
@@ -487,14 +552,14 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   first->finish();
   second->finish();
   auto third = std::make_shared<RecordingDownload>("three.bin", false);
-  m_features->download_started(third);
+  start(third);
   EXPECT_FALSE(m_view.prompt) << "the answer holds for the page";
 
   // A new page is asked afresh; Block refuses this one and every later one of the page.
   m_features->page_committed({"https://lms.example/other"});
   for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
     auto own = std::make_shared<RecordingDownload>(name, false);
-    m_features->download_started(own);
+    start(own);
     own->want_destination();
     if (std::string(name) == "b.bin") m_view.answer(PromptChoice::block);
     if (std::string(name) != "a.bin") {
@@ -521,8 +586,8 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
 TEST_F(BrowserFeaturesTest, AWaitingDownloadGoesWithItsPage) {
   download("one.bin");
   auto held = std::make_shared<RecordingDownload>("two.bin", false);
-  m_features->download_started(std::make_shared<RecordingDownload>("first.bin", false));
-  m_features->download_started(held);
+  start(std::make_shared<RecordingDownload>("first.bin", false));
+  start(held);
   ASSERT_TRUE(m_view.prompt);
   m_features->page_committed({"https://elsewhere.example/"});
   EXPECT_FALSE(m_view.prompt);
@@ -538,7 +603,7 @@ TEST_F(BrowserFeaturesTest, APageRunsOnlyAFewDownloadsAtOnce) {
   // One more, stopped before the server named it.
   started.push_back(std::make_shared<RecordingDownload>());
   started.back()->address = "https://lms.example/files/week-4.pdf?session=1";
-  m_features->download_started(started.back());
+  start(started.back());
   auto& refused = *started.back();
   EXPECT_TRUE(refused.cancelled);
   EXPECT_EQ(m_view.rows.at(m_view.row_order.at(0)).view.name, "week-4.pdf") << "named by its address";
@@ -560,7 +625,7 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
   const std::string url = "https://lms.example/course/1";
   std::vector<long> waits;
   for (int failure = 0; failure < 4; ++failure) {
-    m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+    m_features->load_failed(refused(url));
     m_features->page_committed({url, m_view.error_load});  // the error page itself
     milliseconds wait{};
     ASSERT_TRUE(m_view.fire_next_timer(&wait));
@@ -571,7 +636,7 @@ TEST_F(BrowserFeaturesTest, AFailedPageIsTriedAgainLessOftenUntilTheSiteIsBack) 
 
   // The site answers: the next failure starts from the first wait again.
   m_features->page_committed({url});
-  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->load_failed(refused(url));
   ASSERT_EQ(m_view.timers.size(), 1u);
   EXPECT_EQ(m_view.timers.begin()->second.delay, std::chrono::seconds(2));
   EXPECT_EQ(m_log.back(), "pages: cannot load https://lms.example (unreachable): Connection refused");
@@ -584,27 +649,40 @@ TEST_F(BrowserFeaturesTest, ASitePageThatCommitsBeforeTheErrorPageIsNeverReloade
   const std::string url = "https://lms.example/course/1";
   for (const std::string& site_page : {std::string("https://lms.example/course/2"), url}) {
     m_view.calls.clear();
-    m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+    m_features->load_failed(refused(url));
     m_features->page_committed({site_page});
     m_view.let_time_pass(std::chrono::seconds(60));
     m_features->network_changed(true);
     EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 0) << site_page;
   }
   // The error page itself is tried again after 2 s.
-  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->load_failed(refused(url));
   m_features->page_committed({url, m_view.error_load});
   m_view.let_time_pass(std::chrono::seconds(2));
   EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
   // A commit that names an older error page's load is not this one's.
   const LoadId old = m_view.error_load;
-  m_features->load_failed({url, LoadFailure::refused, "Connection refused"});
+  m_features->load_failed(refused(url));
   m_features->page_committed({url, old});
   m_view.let_time_pass(std::chrono::seconds(60));
   EXPECT_EQ(std::ranges::count(m_view.calls, "reload"), 1);
 }
 
+// A load another took the place of (a click on another link, a download) shows no error page.
+TEST_F(BrowserFeaturesTest, ALoadThatAnotherTookThePlaceOfIsNoFailure) {
+  m_features->load_failed(engine_error("https://lms.example/", "WebKitNetworkError", "cancelled"));
+  m_features->load_failed(
+      engine_error("https://lms.example/report.pdf", "WebKitPolicyError", "frame-load-interrupted-by-policy-change"));
+  EXPECT_TRUE(m_view.calls.empty());
+  EXPECT_TRUE(m_view.timers.empty());
+}
+
 TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
-  m_features->load_failed({"https://lms.example/", LoadFailure::not_secure, "The certificate has expired."});
+  EngineLoadError untrusted;
+  untrusted.url = "https://lms.example/";
+  untrusted.certificate_refused = true;
+  untrusted.certificate_problems = {"expired"};
+  m_features->load_failed(untrusted);
   m_features->page_committed({"https://lms.example/", m_view.error_load});
   EXPECT_TRUE(m_view.timers.empty());
   m_features->network_changed(true);
@@ -613,7 +691,8 @@ TEST_F(BrowserFeaturesTest, AnUntrustedCertificateIsNeverTriedAgainByItself) {
 
 TEST_F(BrowserFeaturesTest, TheNetworkComingBackReloadsOnlyAnErrorPage) {
   m_features->network_changed(true);
-  m_features->load_failed({"https://lms.example/", LoadFailure::offline, "Network is unreachable"});
+  m_features->load_failed(
+      engine_error("https://lms.example/", "g-io-error-quark", "network-unreachable", "Network is unreachable"));
   m_features->page_committed({"https://lms.example/", m_view.error_load});
   m_features->network_changed(false);
   m_features->network_changed(true);
@@ -762,6 +841,34 @@ TEST_F(BrowserFeaturesTest, AQuestionNamesTheCommittedDocumentAndGoesWithIt) {
   m_features->navigation_requested({"mailto:a@example.org", true});
   EXPECT_EQ(m_view.questions.at(QuestionSlot::external_link).text,
             "This page wants to open “Course Mail” for the link “mailto:a@example.org”.");
+}
+
+// F5 on a page that does not answer acts at once, before the page, and ends the stuck process
+// first (the notice's Reload); on a page that answers, F5 is offered to the page first.
+TEST_F(BrowserFeaturesTest, TheProgramsKeysActOnAPageThatDoesNotAnswer) {
+  EXPECT_FALSE(m_features->key_pressed({"F5", 0}, KeyStage::before_page, {}));
+  m_features->responsiveness_changed(false);
+  EXPECT_TRUE(m_features->key_pressed({"F5", 0}, KeyStage::before_page, {}));
+  EXPECT_EQ(m_view.calls, (std::vector<std::string>{"end web process", "reload"}));
+  // The reload is the way out: the page is not taken for stuck any more, and no notice comes.
+  m_view.let_time_pass(std::chrono::seconds(2));
+  EXPECT_TRUE(m_view.questions.empty());
+  EXPECT_FALSE(m_features->key_pressed({"F5", 0}, KeyStage::before_page, {}));
+
+  // Stuck again, with the notice up: Ctrl+F opens the find bar at once and the notice stays.
+  m_view.calls.clear();
+  m_features->responsiveness_changed(false);
+  m_view.let_time_pass(std::chrono::seconds(2));
+  ASSERT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
+  EXPECT_TRUE(m_features->key_pressed({"f", kControl}, KeyStage::before_page, {}));
+  EXPECT_TRUE(m_view.questions.contains(QuestionSlot::unresponsive));
+  // F5 takes the notice away with the process.
+  EXPECT_TRUE(m_features->key_pressed({"F5", 0}, KeyStage::before_page, {}));
+  EXPECT_FALSE(m_view.questions.contains(QuestionSlot::unresponsive));
+  EXPECT_EQ(std::ranges::count(m_view.calls, "end web process"), 1);
+  // The page answers again: its keys are its own first.
+  m_features->responsiveness_changed(true);
+  EXPECT_FALSE(m_features->key_pressed({"f", kControl}, KeyStage::before_page, {}));
 }
 
 // --- crashed and hung pages

@@ -8,6 +8,8 @@ namespace {
 constexpr KeyState kIdle{};
 constexpr KeyState kLoading{.loading = true};
 constexpr KeyState kTyping{.in_text_field = true};
+constexpr KeyState kStuck{.page_unresponsive = true};
+constexpr KeyState kStuckLoading{.loading = true, .page_unresponsive = true};
 
 TEST(KeyCommands, ChordsThePageLeftAlone) {
   const struct {
@@ -73,9 +75,24 @@ TEST(KeyCommands, BeforeThePageOnlyTheArrowChordsAreTaken) {
       {{"f", kControl}, kIdle, KeyCommand::none},
       {{"p", kControl}, kIdle, KeyCommand::none},
       {{"Escape", 0}, kLoading, KeyCommand::none},
+      // A page that does not answer would hold the key behind its stuck script: the program's
+      // page keys act before it; printing, and a key that means nothing to the program, still
+      // go to the page.
+      {{"F5", 0}, kStuck, KeyCommand::reload},
+      {{"r", kControl}, kStuck, KeyCommand::reload},
+      {{"F5", kShift}, kStuck, KeyCommand::reload_bypassing_cache},
+      {{"f", kControl}, kStuck, KeyCommand::find},
+      {{"F3", 0}, kStuck, KeyCommand::find_next},
+      {{"F3", kShift}, kStuck, KeyCommand::find_previous},
+      {{"Escape", 0}, kStuckLoading, KeyCommand::stop},
+      {{"Escape", 0}, kStuck, KeyCommand::none},
+      {{"p", kControl}, kStuck, KeyCommand::none},
+      {{"a", 0}, kStuck, KeyCommand::none},
+      {{"Left", kAlt}, kStuck, KeyCommand::back},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(key_command(c.chord, KeyStage::before_page, c.state), c.expected) << c.chord.key;
+    EXPECT_EQ(key_command(c.chord, KeyStage::before_page, c.state), c.expected)
+        << c.chord.key << (c.state.page_unresponsive ? ", the page stuck" : "");
   }
 }
 

@@ -80,6 +80,7 @@ class QuestionsTest : public ::testing::TestWithParam<Asked> {
       for (int i = 0; i < 2; ++i) {
         auto download = std::make_shared<testing::RecordingDownload>("notes.txt", false);
         m_downloads.push_back(download);
+        m_features->navigation_requested({download->address, false});  // a script of the page's
         m_features->download_started(download);
         download->want_destination();
       }
