@@ -75,6 +75,7 @@ class Webview2AdapterTest : public ::testing::Test {
       if (IsWindow(window)) DestroyWindow(window);
     }
     m_host.reset();
+    m_environment.reset();
     m_backend.reset();
     m_runtime.drop_pending();
     // Every object the adapter was given or made is released, every handler removed.
@@ -83,6 +84,20 @@ class Webview2AdapterTest : public ::testing::Test {
     EXPECT_EQ(m_runtime.unexpected, std::vector<std::string>{}) << "calls no fake expected";
     std::error_code ignored;
     fs::remove_all(m_root, ignored);
+  }
+
+  // A view in a window of its own over a new backend, with no host: the test sets its events.
+  Result<WebEngine*> view_without_host() {
+    m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
+    EngineEnvironmentOptions options;
+    options.profile_folder = m_root / "profile";
+    auto environment = m_backend->create_environment(options);
+    if (!environment) return std::unexpected(environment.error());
+    m_environment = *environment;
+    auto window = create_window(main_settings(), nullptr, [] {});
+    if (!window) return std::unexpected(window.error());
+    m_windows.push_back(*window);
+    return m_environment->create_view(*window, {});
   }
 
   // Starts over with a new host over a new backend: the next view gets a new environment.
@@ -201,6 +216,7 @@ class Webview2AdapterTest : public ::testing::Test {
   std::optional<app::AppContext> m_context;
   std::optional<LocalFolder> m_folders;
   std::unique_ptr<EngineBackend> m_backend;
+  std::shared_ptr<EngineEnvironment> m_environment;  // a view_without_host()'s
   std::optional<WebContentHost> m_host;
   std::vector<HWND> m_windows;
   std::vector<HWND> m_asked;  // the owners of the restart questions asked
@@ -682,15 +698,7 @@ TEST_F(Webview2EventTest, MessageAnswersArePostedToThePostingDocument) {
 // An answer goes only to the document that asked: a frame, or the top, that has committed another
 // document since gets nothing (the engine would hand it to whatever document is there now).
 TEST_F(Webview2AdapterTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
-  m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
-  EngineEnvironmentOptions options;
-  options.profile_folder = m_root / "profile";
-  auto environment = m_backend->create_environment(options);
-  ASSERT_TRUE(environment) << environment.error().message;
-  auto window = create_window(main_settings(), nullptr, [] {});
-  ASSERT_TRUE(window) << window.error().message;
-  m_windows.push_back(*window);
-  auto view = (*environment)->create_view(*window, {});
+  auto view = view_without_host();
   ASSERT_TRUE(view) << view.error().message;
   std::vector<std::unique_ptr<MessageReplier>> repliers;
   EngineEvents events;
@@ -720,15 +728,7 @@ TEST_F(Webview2AdapterTest, AnAnswerReachesOnlyTheDocumentThatAsked) {
 // Each message names the document that posted it, as the runtime's event reports it: the top
 // document (not the address the view is heading for), a cross-origin frame, a frame inside it.
 TEST_F(Webview2AdapterTest, EachMessageNamesTheDocumentThatPostedIt) {
-  m_backend = make_windowed_backend(make_webview2_backend({"120.0.2210.91", m_runtime.entry()}));
-  EngineEnvironmentOptions options;
-  options.profile_folder = m_root / "profile";
-  auto environment = m_backend->create_environment(options);
-  ASSERT_TRUE(environment) << environment.error().message;
-  auto window = create_window(main_settings(), nullptr, [] {});
-  ASSERT_TRUE(window) << window.error().message;
-  m_windows.push_back(*window);
-  auto view = (*environment)->create_view(*window, {});
+  auto view = view_without_host();
   ASSERT_TRUE(view) << view.error().message;
   std::vector<std::pair<std::optional<std::string>, std::string>> seen;
   EngineEvents events;
