@@ -46,13 +46,19 @@ BrowserFeatures::BrowserFeatures(BrowserView& view, SitePermissionStore& permiss
 }
 
 void BrowserFeatures::page_committed(const PageCommit& commit) {
+  m_committed_url = commit.url;
+  // The download list first: a question of the old page that the prompts refuse now is then
+  // known for one that went with its page, not the user's answer.
+  m_downloads.page_changed(commit.url);
   m_prompts.page_changed();
-  m_downloads.page_changed();
   m_errors.page_committed(commit);
   m_links.page_changed(commit.url);
 }
 
+// Asked and remembered for the document that committed last: the view's address may be that of a
+// load under way, towards another site (the LMS, whose remembered answers must not be lent).
 void BrowserFeatures::permission_requested(PermissionRequest request, std::unique_ptr<PermissionResponder> responder) {
+  if (!m_committed_url.empty()) request.page_url = m_committed_url;
   m_prompts.request(std::move(request), std::move(responder));
   leave_full_screen_to_ask();
 }
@@ -117,7 +123,8 @@ void BrowserFeatures::full_screen_changed(bool entered) {
   hide_full_screen_notice();
   if (!entered) return;
   m_view.show_full_screen_notice(
-      FullScreenNotice{url::displayed_origin(m_view.page_url()), "is full screen \u00b7 Press Esc to exit full screen"});
+      FullScreenNotice{url::displayed_origin(m_committed_url.empty() ? m_view.page_url() : m_committed_url),
+                       "is full screen \u00b7 Press Esc to exit full screen"});
   m_notice_timer = m_view.start_timer(kFullScreenNoticeTime, [this] {
     m_notice_timer.reset();
     m_view.show_full_screen_notice(std::nullopt);

@@ -90,6 +90,7 @@ class BrowserFeatures {
   ExternalLinks m_links;
   HungPages m_hangs;
   bool m_full_screen = false;
+  std::string m_committed_url;  // the document committed last: the one that asks
   std::optional<TimerId> m_notice_timer;
 };
 

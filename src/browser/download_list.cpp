@@ -7,6 +7,7 @@
 #include "browser/page_origin.hpp"
 #include "browser/runnable_files.hpp"
 #include "browser/size_text.hpp"
+#include "url/url.hpp"
 
 namespace lindra::browser {
 namespace {
@@ -53,6 +54,8 @@ bool DownloadList::users_download(const std::string& url) {
 }
 
 void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
+  // Before the view's first commit there is no committed document; the view's address stands in.
+  if (m_page == 0) page_changed(m_view.page_url());
   auto owned = std::make_unique<Download>();
   Download& download = *owned;
   download.id = ++m_last_id;
@@ -61,8 +64,9 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
   download.url = download.engine->url();
   const bool by_user = users_download(download.url);
   const std::size_t running = running_on_page();
-  if (!by_user) ++m_automatic;
-  const bool refused = m_answer == PageAnswer::blocked && !by_user;
+  SiteDownloads& site = m_sites[m_site];
+  if (!by_user) ++site.automatic;
+  const bool refused = site.answer == PageAnswer::blocked && !by_user;
   if (refused) {
     // The user said no for this page: nothing is written, and the bar stays as it was.
     m_log("refused a download the page started on its own: " + logged_address(download.url));
@@ -83,7 +87,7 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
     download.engine->cancel();  // its failure, as cancelled, ends the row with the problem
     return;
   }
-  if (!by_user && m_automatic > 1 && m_answer != PageAnswer::allowed) {
+  if (!by_user && site.automatic > 1 && site.answer != PageAnswer::allowed) {
     download.state = State::waiting;
     ask_for_page();
   }
@@ -91,10 +95,12 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
   trim();
 }
 
-void DownloadList::page_changed() {
+void DownloadList::page_changed(std::string_view url) {
   ++m_page;
-  m_automatic = 0;
-  m_answer = PageAnswer::none;
+  m_page_url = url;
+  const auto parsed = url::Url::parse(url);
+  const url::Origin origin = parsed ? parsed->origin() : url::Origin{};
+  m_site = parsed && !origin.opaque ? origin.serialize() : "page " + std::to_string(m_page);
 }
 
 std::vector<std::uint64_t> DownloadList::rows() const {
@@ -116,16 +122,24 @@ std::size_t DownloadList::running_on_page() const {
 }
 
 void DownloadList::ask_for_page() {
-  if (m_answer == PageAnswer::asking) return;
-  m_answer = PageAnswer::asking;
-  m_log("asking whether " + logged_address(m_view.page_url()) + " may download several files");
-  m_ask(m_view.page_url(), [self = m_self, page = m_page](bool allowed) {
-    if (*self != nullptr) (*self)->answered(page, allowed);
+  SiteDownloads& site = m_sites[m_site];
+  if (site.answer == PageAnswer::asking) return;
+  site.answer = PageAnswer::asking;
+  m_log("asking whether " + logged_address(m_page_url) + " may download several files");
+  m_ask(m_page_url, [self = m_self, page = m_page, name = m_site](bool allowed) {
+    if (*self != nullptr) (*self)->answered(page, name, allowed);
   });
 }
 
-void DownloadList::answered(std::uint64_t page, bool allowed) {
-  if (page == m_page) m_answer = allowed ? PageAnswer::allowed : PageAnswer::blocked;
+// An answer given while its page is still there is the user's, for the site. A question that
+// went with its page (refused as it went) answered nothing: the site is asked again next time.
+void DownloadList::answered(std::uint64_t page, const std::string& name, bool allowed) {
+  SiteDownloads& site = m_sites[name];
+  if (page == m_page) {
+    site.answer = allowed ? PageAnswer::allowed : PageAnswer::blocked;
+  } else if (site.answer == PageAnswer::asking) {
+    site.answer = PageAnswer::none;
+  }
   std::vector<std::uint64_t> held;
   for (const auto& download : m_rows) {
     if (download->page == page && download->state == State::waiting) held.push_back(download->id);

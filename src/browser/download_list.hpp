@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "browser/browser_view.hpp"
@@ -25,10 +27,11 @@ using AskForDownloads = std::function<void(const std::string& page_url, std::fun
 // all, so a page that starts a thousand downloads cannot grow the window with finished rows,
 // and a running download never leaves the bar while it writes.
 //
-// A page may download on its own (a script following a link): its first such download goes,
-// its second waits for the user's answer (which holds for the rest of the page's life), and it
-// never has more than kMaxRunningPerPage running, so a page cannot fill the disk or the bar
-// with files nobody asked for.
+// A site may download on its own (a script following a link): its first such download goes,
+// its second waits for the user's answer, and the count and the answer hold for the site (the
+// committed document's origin) for the life of the window, so a page cannot start the count again
+// by loading itself anew. A page never has more than kMaxRunningPerPage running, so it cannot fill
+// the disk or the bar with files nobody asked for.
 class DownloadList {
  public:
   static constexpr std::size_t kMaxRows = 4;
@@ -47,8 +50,9 @@ class DownloadList {
   void navigation_requested(const NavigationRequest& request);
   void add(std::shared_ptr<EngineDownload> download);
 
-  // A new document in the view: its downloads are counted afresh, and asked about afresh.
-  void page_changed();
+  // A new document in the view, at `url`: its running downloads are counted afresh; what its
+  // site started on its own, and the user's answer about that, stay.
+  void page_changed(std::string_view url);
 
   // The rows on the bar, newest first, for tests and the accessibility of the bar.
   std::vector<std::uint64_t> rows() const;
@@ -80,7 +84,7 @@ class DownloadList {
   void on_finished(std::uint64_t id);
   void on_failed(std::uint64_t id, const DownloadFailure& failure);
   void ask_for_page();
-  void answered(std::uint64_t page, bool allowed);
+  void answered(std::uint64_t page, const std::string& site, bool allowed);
   void end(Download& download, State state, std::string reason);
   void act(std::uint64_t id, DownloadAction action);
   void remove(std::uint64_t id);
@@ -96,8 +100,13 @@ class DownloadList {
   std::uint64_t m_last_id = 0;
   std::vector<std::unique_ptr<Download>> m_rows;  // newest first
   std::uint64_t m_page = 0;
-  std::size_t m_automatic = 0;  // downloads the page started on its own
-  PageAnswer m_answer = PageAnswer::none;
+  std::string m_page_url;  // the document committed last
+  std::string m_site;      // its origin; a page of an opaque origin is a site of its own
+  struct SiteDownloads {
+    std::size_t automatic = 0;  // downloads the site started on its own
+    PageAnswer answer = PageAnswer::none;
+  };
+  std::map<std::string, SiteDownloads> m_sites;  // for the life of the window
   // Whether the download of `url` is the user's: a Retry of theirs, or the latest navigation to
   // that address started by a click or key of theirs. A script's own request is the page's.
   bool users_download(const std::string& url);

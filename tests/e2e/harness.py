@@ -126,17 +126,28 @@ def screen_pixel(display, x, y):
     return tuple(screen_capture(display)[offset:offset + 3])
 
 
-def red_pixels(display, x, y, width, height):
-    """How many pixels of the screen's rectangle are red, as the marks under misspelt words and an
-    error message's text are (anti-aliased: pink to dark red)."""
+def near(colour, tolerance):
+    """A pixel test for `pixel_share` and `screen_pixels`: each channel within `tolerance` of
+    `colour`'s."""
+    return lambda r, g, b: abs(r - colour[0]) < tolerance and abs(g - colour[1]) < tolerance and \
+        abs(b - colour[2]) < tolerance
+
+
+def screen_pixels(display, x, y, width, height, matches):
+    """How many pixels of the screen's rectangle `matches(r, g, b)` holds for."""
     screen = screen_capture(display)
     count = 0
     for row in range(y, y + height):
         line = screen[(row * display.width + x) * 3:(row * display.width + x + width) * 3]
-        count += sum(1 for i in range(0, len(line) - 2, 3)
-                     if line[i] > 150 and line[i + 1] < 150 and line[i + 2] < 150
-                     and line[i] - max(line[i + 1], line[i + 2]) > 80)
+        count += sum(1 for i in range(0, len(line) - 2, 3) if matches(line[i], line[i + 1], line[i + 2]))
     return count
+
+
+def red_pixels(display, x, y, width, height):
+    """How many pixels of the screen's rectangle are red, as the marks under misspelt words and an
+    error message's text are (anti-aliased: pink to dark red)."""
+    return screen_pixels(display, x, y, width, height,
+                         lambda r, g, b: r > 150 and g < 150 and b < 150 and r - max(g, b) > 80)
 
 
 class Display:

@@ -6,7 +6,8 @@ import os
 import subprocess
 import unittest
 
-from harness import E2ETestCase, LmsServer, find_windows, red_pixels, run, screen_capture, screen_pixel, wait_for
+from harness import (E2ETestCase, LmsServer, find_windows, near, red_pixels, run, screen_pixel,
+                     screen_pixels, wait_for)
 from pages import page
 
 USER, PASSWORD = "student", "correct horse"
@@ -32,13 +33,7 @@ def basic_auth(handler):
 
 def focus_ring_pixels(display, x, y, width, height):
     """How many pixels of the rectangle have the colour of a focused field's ring."""
-    screen = screen_capture(display)
-    count = 0
-    for row in range(y, y + height):
-        line = screen[(row * display.width + x) * 3:(row * display.width + x + width) * 3]
-        count += sum(1 for i in range(0, len(line) - 2, 3)
-                     if abs(line[i] - 53) < 30 and abs(line[i + 1] - 132) < 30 and abs(line[i + 2] - 228) < 30)
-    return count
+    return screen_pixels(display, x, y, width, height, near((53, 132, 228), 30))
 
 
 def key(display, *keys):

@@ -11,7 +11,7 @@ import os
 import unittest
 
 from desktop import DragSource
-from harness import E2ETestCase, Window, pixel_share, run, wait_for, window_capture
+from harness import E2ETestCase, Window, near, pixel_share, run, wait_for, window_capture
 from pages import page
 
 ZONE = (46, 125, 50)    # the drop zone's green: the left half of the page
@@ -59,8 +59,7 @@ def colour_shares(display, window, colours):
     """The share of the window's pixels that are each of `colours` (within a small tolerance)."""
     data = window_capture(window)
     # Every seventh pixel tells the shares well enough.
-    return [pixel_share(data, lambda r, g, b, c=c: abs(r - c[0]) < 8 and abs(g - c[1]) < 8 and abs(b - c[2]) < 8,
-                        step=7) for c in colours]
+    return [pixel_share(data, near(c, 8), step=7) for c in colours]
 
 
 class FileDropTest(E2ETestCase):

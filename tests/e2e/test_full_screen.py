@@ -5,7 +5,7 @@ full screen, so that they show where they belong."""
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, E2ETestCase, run, screen_capture, wait_for
+from harness import LMS_URL, E2ETestCase, run, screen_pixels, wait_for
 from pages import page
 
 LMS = urllib.parse.urlsplit(LMS_URL)
@@ -54,13 +54,8 @@ class FullScreenTest(E2ETestCase):
     def notice_pixels(self):
         """How many pixels near the top middle of the screen are the notice's dark grey, not the
         page's green."""
-        screen = screen_capture(self.display)
-        width = self.display.width
-        count = 0
-        for row in range(20, 90):
-            line = screen[(row * width + width // 2 - 300) * 3:(row * width + width // 2 + 300) * 3]
-            count += sum(1 for i in range(0, len(line) - 2, 3) if max(line[i], line[i + 1], line[i + 2]) < 90)
-        return count
+        return screen_pixels(self.display, self.display.width // 2 - 300, 20, 600, 70,
+                             lambda r, g, b: max(r, g, b) < 90)
 
     def enter_full_screen(self, window):
         self.press_in_front(window, "Escape")  # Escape leaves nothing here

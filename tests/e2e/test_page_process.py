@@ -7,7 +7,7 @@ import signal
 import time
 import unittest
 
-from harness import E2ETestCase, pixel_share, process_tree, program_pid, run, wait_for, window_capture
+from harness import E2ETestCase, near, pixel_share, process_tree, program_pid, run, wait_for, window_capture
 from pages import page
 
 # Reports when shown, with its height; "h" loops for ever, "b" is busy for a while and then
@@ -35,7 +35,7 @@ COURSE = page("""<p>Course page</p>
 def blue_pixels(window):
     """How many pixels of the window are the blue of the program's page buttons (#3584e4)."""
     data = window_capture(window)
-    share = pixel_share(data, lambda r, g, b: abs(r - 0x35) < 12 and abs(g - 0x84) < 12 and abs(b - 0xe4) < 12)
+    share = pixel_share(data, near((0x35, 0x84, 0xE4), 12))
     return round(share * (len(data) // 3))
 
 

@@ -216,15 +216,20 @@ TEST_F(BrowserFeaturesTest, AViewThatGoesRefusesWhatWaitsWithoutTouchingItsBars)
   EXPECT_EQ(m_view.calls, calls);
 }
 
-TEST_F(BrowserFeaturesTest, ARequestIsFiledUnderTheOriginTheEngineNames) {
-  ask("frame camera", SitePermissionKind::camera, "https://video.example:8443/embed/1");
+// A request is asked and remembered for the document committed last, whatever address the view
+// is heading for meanwhile (a slow load towards the LMS, whose remembered grant must not be lent).
+TEST_F(BrowserFeaturesTest, ARequestIsFiledUnderTheCommittedDocumentsOrigin) {
+  ASSERT_TRUE(m_store->remember("https://lms.example", SitePermissionKind::camera, SitePermissionAnswer::allow));
+  m_features->page_committed({"https://video.example:8443/embed/1"});
+  ask("camera", SitePermissionKind::camera, "https://lms.example/course/1");  // the view's address: a load under way
+  EXPECT_TRUE(m_answers.empty()) << "the LMS's grant is not lent";
   EXPECT_EQ(m_view.prompt, "https://video.example:8443 wants to use your camera");
   m_view.answer(PromptChoice::allow);
+  EXPECT_EQ(m_answers, std::vector<std::string>{"camera allowed"});
   EXPECT_EQ(m_store->remembered("https://video.example:8443", SitePermissionKind::camera), SitePermissionAnswer::allow);
-  EXPECT_FALSE(m_store->remembered("https://lms.example", SitePermissionKind::camera));
   EXPECT_EQ(m_features->permission_queried(SitePermissionKind::camera, "https://video.example:8443/x"),
             SitePermissionAnswer::allow);
-  EXPECT_EQ(m_features->permission_queried(SitePermissionKind::camera, "https://lms.example/"), std::nullopt);
+  EXPECT_EQ(m_features->permission_queried(SitePermissionKind::camera, "https://other.example/"), std::nullopt);
 }
 
 TEST_F(BrowserFeaturesTest, ForgettingASiteClearsItsAnswersAndTellsTheEngine) {
@@ -529,6 +534,32 @@ TEST_F(BrowserFeaturesTest, ADownloadIsTheUsersWhenTheLatestNavigationToItsAddre
   EXPECT_TRUE(own("https://lms.example/f/6")->cancelled);
 }
 
+// What a site downloaded on its own is counted for the window's life: loading the page again does
+// not start the count afresh. A question that went with its page was no answer: asked again.
+TEST_F(BrowserFeaturesTest, ASitesOwnDownloadsAreCountedForTheWindowsLife) {
+  auto own = [&](const char* name) {
+    auto made = std::make_shared<RecordingDownload>(name, false);
+    start(made);
+    return made;
+  };
+  m_features->page_committed({"https://lms.example/a"});
+  own("one.bin");
+  EXPECT_FALSE(m_view.prompt);
+  m_features->page_committed({"https://lms.example/a"});  // the page loads itself again
+  auto second = own("two.bin");
+  ASSERT_EQ(m_view.prompt, "https://lms.example wants to download several files");
+  m_features->page_committed({"https://lms.example/b"});  // the question goes with its page
+  EXPECT_FALSE(m_view.prompt);
+  EXPECT_TRUE(second->cancelled);
+  auto third = own("three.bin");
+  EXPECT_EQ(m_view.prompt, "https://lms.example wants to download several files") << "asked again";
+  EXPECT_FALSE(third->cancelled);
+  m_view.answer(PromptChoice::allow);
+  m_features->page_committed({"https://lms.example/c"});
+  own("four.bin");
+  EXPECT_FALSE(m_view.prompt) << "the answer holds for the site";
+}
+
 TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   auto first = std::make_shared<RecordingDownload>("one.bin", false);
   start(first);
@@ -555,8 +586,9 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
   start(third);
   EXPECT_FALSE(m_view.prompt) << "the answer holds for the page";
 
-  // A new page is asked afresh; Block refuses this one and every later one of the page.
-  m_features->page_committed({"https://lms.example/other"});
+  // A page of another site is asked afresh; Block refuses this one and every later one of that
+  // site, the page loaded again included.
+  m_features->page_committed({"https://other.example/"});
   for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
     auto own = std::make_shared<RecordingDownload>(name, false);
     start(own);
@@ -566,6 +598,10 @@ TEST_F(BrowserFeaturesTest, APagesSecondDownloadOfItsOwnWaitsForTheUser) {
       EXPECT_TRUE(own->cancelled) << name;
     }
   }
+  m_features->page_committed({"https://other.example/"});
+  auto reloaded = std::make_shared<RecordingDownload>("d.bin", false);
+  start(reloaded);
+  EXPECT_TRUE(reloaded->cancelled) << "the Block holds for the site";
   EXPECT_FALSE(m_view.prompt);
   // Saved: the two finished; writing: the user's and the new page's first (hidden until done).
   std::set<std::string> shown;
