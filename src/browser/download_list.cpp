@@ -6,8 +6,8 @@
 #include "browser/download_names.hpp"
 #include "browser/page_origin.hpp"
 #include "browser/runnable_files.hpp"
+#include "browser/site_permission_store.hpp"
 #include "browser/size_text.hpp"
-#include "url/url.hpp"
 
 namespace lindra::browser {
 namespace {
@@ -98,9 +98,8 @@ void DownloadList::add(std::shared_ptr<EngineDownload> engine) {
 void DownloadList::page_changed(std::string_view url) {
   ++m_page;
   m_page_url = url;
-  const auto parsed = url::Url::parse(url);
-  const url::Origin origin = parsed ? parsed->origin() : url::Origin{};
-  m_site = parsed && !origin.opaque ? origin.serialize() : "page " + std::to_string(m_page);
+  // The site as the permission answers know it; a page of no web origin is a site of its own.
+  m_site = permission_origin(url).value_or("page " + std::to_string(m_page));
 }
 
 std::vector<std::uint64_t> DownloadList::rows() const {

@@ -101,7 +101,7 @@ class DownloadList {
   std::vector<std::unique_ptr<Download>> m_rows;  // newest first
   std::uint64_t m_page = 0;
   std::string m_page_url;  // the document committed last
-  std::string m_site;      // its origin; a page of an opaque origin is a site of its own
+  std::string m_site;      // its web origin; a page of none is a site of its own
   struct SiteDownloads {
     std::size_t automatic = 0;  // downloads the site started on its own
     PageAnswer answer = PageAnswer::none;
