@@ -111,7 +111,6 @@
   }
 
   const PENDING = "pending";
-  const GRACE_MS = 300;
   // A frame's fence never comes back (see test_hostile.py), so it waits less there.
   const FENCE_WAIT_MS = inFrame ? 3000 : 60000;
 
@@ -119,13 +118,18 @@
     return settled(internals.invoke(TITLE));
   }
 
-  // The outcome of requests sent before a good call that has been answered. The native side runs
-  // every request to completion in arrival order, so by then an answer of theirs is on its way;
-  // a short grace lets it arrive. What has not settled by then is "pending".
+  // The outcome of requests sent before a good call, once that call and one more after it have
+  // been answered. The native side runs every request to completion in arrival order and its
+  // answers reach this document in that order, so an answer of theirs arrives before the first
+  // good call's; the second call's whole round trip lets the tasks that settle them run. What
+  // has not settled by then was not answered: "pending".
   async function afterFence(promises) {
+    const outcomes = promises.map(() => PENDING);
+    promises.forEach((promise, i) => promise.then((value) => { outcomes[i] = value; },
+                                                  (error) => { outcomes[i] = { failed: toText(error) }; }));
     await goodCall();
-    const marker = sleep(GRACE_MS).then(() => PENDING);
-    return NativePromise.all(promises.map((p) => NativePromise.race([p, marker])));
+    await goodCall();
+    return outcomes.slice();
   }
 
   // True once a good message's answer has come back to this document, false when it has not
