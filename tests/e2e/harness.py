@@ -301,6 +301,10 @@ class LmsServer:
                     self.close_connection = True
                     return
                 server.requests.append(("POST", self.path, dict(self.headers), time.monotonic()))
+                page = server.pages.get(urllib.parse.urlsplit(self.path).path)
+                if callable(page):  # a page that writes its own response, to a form's POST as well
+                    page(self)
+                    return
                 if self.path == "/report":
                     server.reports.put(json.loads(body or b"null"))
                 self.send_response(204)

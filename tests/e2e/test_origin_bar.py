@@ -5,11 +5,14 @@ import os
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, E2ETestCase, LmsServer, run
+from harness import LMS_URL, E2ETestCase, LmsServer, run, wait_for
 from pages import page
 
 LMS = urllib.parse.urlsplit(LMS_URL)
 OTHER_ORIGIN = f"https://localhost:{LMS.port}"  # another origin on the same test server
+# A host that begins as the LMS's does and is the attacker's: 241 characters, wider than the window.
+# (GLib takes every name under .localhost for the loopback address.)
+LONG_HOST = "lms.tarvolearn.com." + ".".join(letter * 50 for letter in "abcd") + ".attacker.localhost"
 
 # Each page reports where it is and how tall its viewport is, once loaded and whenever its size
 # changes (the bar appears after the page begins to load), and follows the next link the test
@@ -57,10 +60,17 @@ BLOB_STEPPING = """<script>
     </script>"""
 
 
+def bar_shows(program):
+    """The texts the origin bar settled on for the width it had, in order."""
+    return [line.removeprefix("lindra origin bar: shows ") for line in program.stderr().splitlines()
+            if line.startswith("lindra origin bar: shows ")]
+
+
 def bar_says(program):
     """What the origin bar says now, by the program's own account of each change: "hidden" or
     "names <origin>"."""
-    lines = [line for line in program.stderr().splitlines() if line.startswith("lindra origin bar: ")]
+    lines = [line for line in program.stderr().splitlines()
+             if line.startswith("lindra origin bar: ") and not line.startswith("lindra origin bar: shows ")]
     return lines[-1].removeprefix("lindra origin bar: ") if lines else "hidden"
 
 
@@ -87,7 +97,8 @@ class BlobOriginBarTest(E2ETestCase):
         self.step("blob", 3)
         self.assertEqual(settled(self.server, "blob:" + OTHER_ORIGIN, lambda height: height < full), other)
         self.assertEqual(bar_says(program), f"names {OTHER_ORIGIN}")
-        blob_lines = [line for line in program.stderr().splitlines() if line.startswith("lindra origin bar: ")]
+        blob_lines = [line for line in program.stderr().splitlines()
+                      if line.startswith("lindra origin bar: ") and not line.startswith("lindra origin bar: shows ")]
         self.assertEqual(blob_lines[-2:], [f"lindra origin bar: names {OTHER_ORIGIN}"] * 2,
                          "the blob: page's commit names its maker again, not a blob: or unknown origin")
         self.screenshot("origin-bar-blob.png", window)
@@ -136,6 +147,30 @@ class OriginBarTest(E2ETestCase):
         self.step(LMS_URL, 3, server=self.plain)
         self.settled(self.server, lms_origin, lambda height: height == full)  # the bar is gone
         self.assertEqual(bar_says(program), "hidden")
+        program.end()
+
+    def test_a_long_host_shows_its_end_and_port_never_its_head(self):
+        program = self.start()
+        window = self.main_window(program)
+        full = window.client_geometry()[3]
+        self.settled(self.server, LMS_URL.rstrip("/"), lambda height: height == full)
+
+        long_origin = f"http://{LONG_HOST}:{self.plain.port}"
+        self.step(f"{long_origin}/plain.html", 1, server=self.server)
+        self.settled(self.plain, long_origin, lambda height: height < full)
+        self.assertEqual(bar_says(program), f"names Not secure \u00b7 {long_origin}")
+        shown = wait_for(lambda: [text for text in bar_shows(program) if "\u2026" in text],
+                         what="the bar to fit the long origin to its width")[-1]
+        self.screenshot("origin-bar-long-host.png", window)
+        # The scheme, an ellipsis, then whole labels up to the registrable domain and the port.
+        self.assertTrue(shown.startswith("http://\u2026"), shown)
+        kept = shown.removeprefix("http://\u2026")
+        self.assertTrue(kept.endswith(f".attacker.localhost:{self.plain.port}"), shown)
+        self.assertNotIn("lms", shown)
+        whole = f"{LONG_HOST}:{self.plain.port}"
+        self.assertTrue(whole.endswith("." + kept), f"{shown} is the host's end, cut at a dot")
+        self.assertGreater(len(kept), len(f"attacker.localhost:{self.plain.port}"),
+                           "labels next to the registrable domain are kept where they fit")
         program.end()
 
 

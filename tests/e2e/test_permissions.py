@@ -8,10 +8,11 @@ as a user may, with the page keeping the focus."""
 import json
 import os
 import subprocess
+import threading
 import unittest
 import urllib.parse
 
-from harness import LMS_URL, E2ETestCase, find_windows, question_takes_answers, run, wait_for
+from harness import LMS_URL, TIMEOUT, E2ETestCase, find_windows, question_takes_answers, run, wait_for
 from pages import page
 
 LMS = urllib.parse.urlsplit(LMS_URL)
@@ -52,25 +53,55 @@ STEPPING = page("""<script>
           tell({event: "microphone", error: e.name});
         }
       },
+      geolocation() {
+        navigator.geolocation.getCurrentPosition(() => tell({event: "geolocation", found: true}),
+                                                 (e) => tell({event: "geolocation", error: e.code}));
+      },
       async query() {
         const state = (await navigator.permissions.query({name: "camera"})).state;
         tell({event: "query", state});
       },
     };
+    // A load elsewhere: "goto:<url>" follows a link, "post:<url>" sends a form there.
+    function leave(action, number) {
+      const target = action.slice(5);
+      if (action.startsWith("goto:")) {
+        location.href = target + "?step=" + number;
+        return;
+      }
+      const form = document.createElement("form");
+      form.method = "POST";
+      form.action = target;
+      const field = document.createElement("input");
+      field.name = "answer";
+      field.value = "42";
+      form.append(field);
+      document.body.append(form);
+      form.submit();
+    }
+    const act = (action, number) => (action.startsWith("goto:") || action.startsWith("post:") ?
+                                      leave(action, number) : actions[action]());
     let last = mine;
     setInterval(async () => {
       const step = await fetch("/step", {cache: "no-store"}).then(r => r.text(), () => "");
       const [action, number] = step.split("#");
       if (!step || Number(number) <= last) return;
       last = Number(number);
-      if (action.startsWith("goto:")) {
-        location.href = action.slice(5) + "?step=" + number;
-      } else if (action.startsWith("click:")) {
+      if (action.startsWith("click:")) {
         // Some requests are honoured only in answer to the user: the test clicks the page.
         window.addEventListener("click", () => actions[action.slice(6)](), {once: true});
         tell({event: "armed"});
+      } else if (action.startsWith("clicks:")) {
+        // One action for each of the user's next clicks, in order ("clicks:<a>|<b>|..."): while a
+        // load of its own is under way the page hears nothing more from the test server.
+        const queued = action.slice(7).split("|");
+        window.addEventListener("click", function next() {
+          act(queued.shift(), number);
+          if (queued.length === 0) window.removeEventListener("click", next);
+        });
+        tell({event: "armed"});
       } else {
-        actions[action]();
+        act(action, number);
       }
     }, 100);
     </script>""")
@@ -88,10 +119,12 @@ class PermissionPromptTest(E2ETestCase):
         """Waits for the page to lose height to a prompt above it."""
         return self.report_event("resize", lambda seen: seen["height"] < full)
 
-    def click_page(self, window, action):
-        """Has the page do `action` when the user clicks it, as the engine asks some things only then."""
-        self.step(f"click:{action}")
-        self.report_event("armed")
+    def click_page(self, window, action=None):
+        """Has the page do `action` when the user clicks it, as the engine asks some things only
+        then; without one, clicks a page armed already."""
+        if action is not None:
+            self.step(f"click:{action}")
+            self.report_event("armed")
         x, y, width, height = window.client_geometry()
         run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1", env=self.display.env)
 
@@ -197,6 +230,59 @@ class PermissionPromptTest(E2ETestCase):
         self.assertEqual(self.remembered(), {OTHER_ORIGIN: {"camera": "block"}})
         self.assertIsNone(program.process.poll())
         program.end()
+
+    def test_a_page_on_its_way_to_the_lms_asks_as_itself(self):
+        """Another origin's page starts a load that the server sends on towards the LMS and then holds
+        (a link, then a form's POST) and asks meanwhile: the question is its own, though the view's
+        address is the LMS's by then, so the LMS's remembered grants are not lent to it. (The engine
+        moves the view's address to where a page's own load goes only at a redirect: a load
+        straight to the LMS would not tell.)"""
+        os.makedirs(self.profile, mode=0o700)
+        with open(self.permissions_file, "w") as f:
+            json.dump({"version": 1, "sites": {LMS_ORIGIN: {"geolocation": "allow", "notifications": "allow"}}}, f)
+        held = threading.Event()
+        self.addCleanup(held.set)
+
+        def held_back(handler):
+            # No answer while the test runs: the load stays under way.
+            held.wait(TIMEOUT)
+            handler.close_connection = True
+        self.server.pages["/slow"] = held_back
+
+        def bounce(handler):
+            # On towards the LMS, a POST as a POST: the view's address is the LMS's from here on.
+            handler.send_response(307)
+            handler.send_header("Location", f"{LMS_ORIGIN}/slow")
+            handler.send_header("Content-Length", "0")
+            handler.end_headers()
+        self.server.pages["/bounce"] = bounce
+
+        def slow_loads():
+            return [r[0] for r in self.server.requests if urllib.parse.urlsplit(r[1]).path == "/slow"]
+
+        for load, method, kind in [("goto", "GET", "geolocation"), ("post", "POST", "notifications")]:
+            self.server.pages["/step"] = ("", "text/plain", {})  # a fresh start follows no old step
+            program = self.start()
+            window = self.main_window(program)
+            self.assertEqual(self.report_event("ready")["where"], LMS_ORIGIN)
+            self.step(f"goto:{OTHER_ORIGIN}/")
+            self.assertEqual(self.report_event("ready")["where"], OTHER_ORIGIN)
+            # The page may not be able to tell the test anything while its load is under way (the
+            # engine holds some of its requests meanwhile): the user's clicks start the load and the
+            # question, and the program's own account and the permission file say what came of it.
+            action = "geolocation" if kind == "geolocation" else "notify"
+            self.step(f"clicks:{load}:{OTHER_ORIGIN}/bounce|{action}")
+            self.report_event("armed")
+            self.click_page(window)
+            wait_for(lambda: method in slow_loads(), what=f"the {method} towards the LMS to reach the server")
+            self.click_page(window)
+            # The question is asked, so the LMS's grant was not lent; Block is kept for the asking page.
+            self.answer(window, "alt+b")
+            wait_for(lambda: self.remembered().get(OTHER_ORIGIN, {}).get(kind) == "block",
+                     what=f"the {kind} question's Block to be kept for {OTHER_ORIGIN}")
+            program.end()
+        self.assertEqual(self.remembered(), {LMS_ORIGIN: {"geolocation": "allow", "notifications": "allow"},
+                                             OTHER_ORIGIN: {"geolocation": "block", "notifications": "block"}})
 
     def test_a_double_click_on_a_decoy_never_answers_the_prompt(self):
         program = self.start()

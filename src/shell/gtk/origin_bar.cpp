@@ -45,8 +45,14 @@ GtkWidget* make_origin_bar() {
   GtkWidget* security = gtk_label_new("Not secure");
   gtk_style_context_add_class(gtk_widget_get_style_context(security), "lindra-not-secure");
   GtkWidget* origin = make_origin_label();
-  for (GtkWidget* widget : {bar, security}) style_origin_bar(widget);
-  gtk_container_foreach(GTK_CONTAINER(origin), [](GtkWidget* part, gpointer) { style_origin_bar(part); }, nullptr);
+  for (GtkWidget* widget : {bar, security, origin}) style_origin_bar(widget);
+  // What the bar shows of a long origin depends on the width it gets: each text it settles on is
+  // logged too.
+  g_signal_connect(origin, "notify::label", G_CALLBACK(+[](GtkWidget* label, GParamSpec*, gpointer) {
+                     if (gtk_widget_get_visible(gtk_widget_get_parent(label))) {
+                       log_bar(std::string("shows ") + gtk_label_get_text(GTK_LABEL(label)));
+                     }
+                   }), nullptr);
   gtk_box_pack_start(GTK_BOX(bar), security, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bar), origin, TRUE, TRUE, 0);
   g_object_set_data(G_OBJECT(bar), kSecurityKey, security);

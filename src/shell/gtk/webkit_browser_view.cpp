@@ -215,9 +215,7 @@ void WebKitBrowserView::show_full_screen_notice(const std::optional<browser::Ful
   styled(box, "lindra-full-screen-notice");
   GtkWidget* origin = make_origin_label();
   set_origin_label(origin, notice->origin);
-  gtk_container_foreach(GTK_CONTAINER(origin), [](GtkWidget* part, gpointer style) {
-    (*static_cast<decltype(styled)*>(style))(part, "lindra-origin");
-  }, &styled);
+  styled(origin, "lindra-origin");
   GtkWidget* text = gtk_label_new((" " + notice->text).c_str());
   styled(text, nullptr);
   gtk_box_pack_start(GTK_BOX(box), origin, FALSE, TRUE, 0);
