@@ -59,9 +59,13 @@ WebKitBrowserView::WebKitBrowserView(WebKitWebView* web_view, GtkWidget* frame, 
       m_page(GTK_IS_OVERLAY(gtk_widget_get_parent(GTK_WIDGET(web_view))) ? gtk_widget_get_parent(GTK_WIDGET(web_view))
                                                                          : GTK_WIDGET(web_view)),
       m_questions(prompt_area, GTK_WIDGET(web_view)),
-      m_find_bar(make_find_bar(web_view)) {
+      m_find_bar(web_view, [this](GtkWidget* bar) {
+        // Above the download bar, packed earlier; while the page fills the screen it waits with the
+        // other bars.
+        gtk_box_pack_end(GTK_BOX(m_frame), bar, FALSE, FALSE, 0);
+        if (!m_hidden.empty()) hide_for_full_screen(bar);
+      }) {
   gtk_box_pack_end(GTK_BOX(frame), m_downloads.widget(), FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(frame), m_find_bar->widget(), FALSE, FALSE, 0);
 }
 
 WebKitBrowserView::~WebKitBrowserView() {
@@ -159,20 +163,23 @@ void WebKitBrowserView::set_bars_hidden(bool hidden) {
   if (!m_hidden.empty()) return;
   GList* children = gtk_container_get_children(GTK_CONTAINER(m_frame));
   for (GList* item = children; item != nullptr; item = item->next) {
-    auto* child = static_cast<GtkWidget*>(item->data);
-    if (child == m_page) continue;
-    HiddenBar bar{g_object_ptr<GtkWidget>::ref(child), gtk_widget_get_visible(child) != FALSE, 0};
-    bar.watch = g_signal_connect(child, "notify::visible", G_CALLBACK(+[](GtkWidget* widget, GParamSpec*, gpointer self) {
-                                   static_cast<WebKitBrowserView*>(self)->keep_hidden(widget);
-                                 }),
-                                 this);
-    m_hidden.push_back(bar);
+    if (auto* child = static_cast<GtkWidget*>(item->data); child != m_page) hide_for_full_screen(child);
   }
   g_list_free(children);
-  m_hiding = true;
-  for (const HiddenBar& bar : m_hidden) gtk_widget_hide(bar.widget.get());
-  m_hiding = false;
   gtk_widget_grab_focus(GTK_WIDGET(m_view));  // where the engine's Escape leaves full screen
+}
+
+// Hidden now, and watched, so that what its owner does with it meanwhile is what it comes back as.
+void WebKitBrowserView::hide_for_full_screen(GtkWidget* widget) {
+  HiddenBar bar{g_object_ptr<GtkWidget>::ref(widget), gtk_widget_get_visible(widget) != FALSE, 0};
+  bar.watch = g_signal_connect(widget, "notify::visible", G_CALLBACK(+[](GtkWidget* changed, GParamSpec*, gpointer self) {
+                                 static_cast<WebKitBrowserView*>(self)->keep_hidden(changed);
+                               }),
+                               this);
+  m_hidden.push_back(bar);
+  m_hiding = true;
+  gtk_widget_hide(widget);
+  m_hiding = false;
 }
 
 void WebKitBrowserView::keep_hidden(GtkWidget* widget) {

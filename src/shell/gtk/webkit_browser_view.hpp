@@ -43,9 +43,9 @@ class WebKitBrowserView final : public browser::BrowserView {
                                     const std::vector<std::string>& blocked) override;
   void watch_network() override;
 
-  void open_find_bar() override { m_find_bar->open(); }
-  void find_next() override { m_find_bar->find_next(); }
-  void find_previous() override { m_find_bar->find_previous(); }
+  void open_find_bar() override { m_find_bar.find().open(); }
+  void find_next() override { m_find_bar.find().find_next(); }
+  void find_previous() override { m_find_bar.find().find_previous(); }
   void show_question(browser::QuestionSlot slot, const browser::QuestionBar& bar,
                      std::function<void(browser::QuestionAnswer)> clicked) override {
     m_questions.show(slot, bar, std::move(clicked));
@@ -86,6 +86,7 @@ class WebKitBrowserView final : public browser::BrowserView {
 
   GtkWindow* window() const;
   void keep_hidden(GtkWidget* widget);
+  void hide_for_full_screen(GtkWidget* bar);
 
   WebKitWebView* m_view;
   GtkWidget* m_frame;
@@ -93,7 +94,7 @@ class WebKitBrowserView final : public browser::BrowserView {
   GtkWidget* m_notice = nullptr;  // the full-screen notice, in the overlay while shown
   QuestionBars m_questions;
   DownloadBar m_downloads;
-  FindBar* m_find_bar;  // owned by its widget, a child of the frame
+  FindBar m_find_bar;  // its widgets, made when it first shows, are the frame's
   std::vector<HiddenBar> m_hidden;
   bool m_hiding = false;
   bool m_watching_network = false;
