@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/startup_timeline.hpp"
 #include "shell/ui_thread.hpp"
 #include "url/url.hpp"
 #include "webhost/browser_arguments.hpp"
@@ -154,6 +155,7 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
   }
   auto environment = environment_for(options);
   if (!environment) return std::unexpected(engine_failure(environment.error()));
+  mark_startup("engine-ready");
 
   EngineControllerOptions controller;
   controller.incognito = settings.incognito;
@@ -162,6 +164,7 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
   if (!created && created.error().message == kViewGoneError) return std::unexpected(created.error());
   if (!created) return std::unexpected(engine_failure(created.error()));
 
+  mark_startup("view-created");
   auto owned = std::make_unique<View>();
   View& view = *owned;
   view.id = ++m_last_view_id;
@@ -176,6 +179,7 @@ Result<WebEngine*> WebContentHost::create_web_view(NativeWindow window, const co
     view.browser = std::make_unique<browser::BrowserFeatures>(
         *parts, site_permissions_for(options, settings.incognito), m_download_files);
   }
+  mark_startup("features-ready");
   // A step that waits for the engine runs the message loop, where the user may close the window:
   // the view and its record are gone then, and neither may be touched again.
   const std::uint64_t id = view.id;

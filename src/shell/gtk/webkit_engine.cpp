@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/startup_timeline.hpp"
 #include "bridge/bridge.hpp"
 #include "browser/spelling_languages.hpp"
 #include "config/capture_devices.hpp"
@@ -507,6 +508,7 @@ class WebKitBackend final : public EngineBackend {
   // Every environment runs its pages sandboxed, so the sandbox must be able to start first.
   Result<std::shared_ptr<EngineEnvironment>> create_environment(const EngineEnvironmentOptions& options) override {
     if (!m_sandbox) m_sandbox = m_sandbox_probe.get();
+    mark_startup("sandbox-checked");
     if (!*m_sandbox) return std::unexpected(m_sandbox->error());
     return std::make_shared<WebKitEnvironment>(options);
   }
