@@ -14,9 +14,11 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 from harness import LMS_URL, SYSTEM_CA_BUNDLE, Display, LmsServer  # noqa: E402
+from slow_network import DelayProxy, ServerLog  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -118,10 +120,20 @@ class Bench:
         libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
         self.display = Display()
         self.certificate = CertificateChain(self.tmp)
-        self.server = LmsServer(self.certificate, {"/": PAGE})
+        self.log = ServerLog()
+        self.proxy = None
+        if args.delay_ms > 0:
+            # The candidates open the usual address, where the proxy listens; the server is behind it.
+            self.server = LmsServer(self.certificate, {"/": PAGE}, port=0)
+            self.proxy = DelayProxy(urllib.parse.urlsplit(args.url).port, self.server.port, args.delay_ms / 1000, self.log)
+        else:
+            self.server = LmsServer(self.certificate, {"/": PAGE})
+        self.log.watch(self.server)
         self.url = args.url
 
     def close(self):
+        if self.proxy:
+            self.proxy.close()
         self.server.close()
         self.display.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
@@ -191,7 +203,9 @@ class Bench:
                     loaded = stamp
             time.sleep(0.002)
         result = {"load": (loaded - started) if loaded else None, "timeline": {}}
-        if candidate == "ours":
+        if loaded:
+            result["network"] = self.log.between(started, loaded) + self.log.requests_between(started, loaded)
+        if candidate in ("ours", "bare"):
             with open(stderr_path) as f:
                 for line in f:
                     parts = line.split()
@@ -237,6 +251,9 @@ def main():
     parser.add_argument("--firefox", default=shutil.which("firefox-esr") or "")
     parser.add_argument("--url", default=LMS_URL)
     parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--no-bridge", action="store_true", help="start-up only, no bridge round trips")
+    parser.add_argument("--delay-ms", type=float, default=0,
+                        help="one-way delay of a proxy in front of the server (a round trip is twice this)")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
@@ -254,8 +271,11 @@ def main():
                 results[(c, "first")].append(bench.run_once(c, fresh))
                 shutil.rmtree(fresh, ignore_errors=True)
             print(f"round {round_number + 1}/{args.rounds} done", file=sys.stderr)
-        report_startup(results, candidates, args.out)
+        report_startup(results, candidates, args.out, args.delay_ms)
         report_timeline(results, args.out)
+        report_start_side_by_side(results, args.out)
+        if args.no_bridge:
+            return
         bridge_runs = {channel: [bench.run_once("ours", homes["ours"], bridge=channel)["bridge"] for _ in range(3)]
                        for channel in ("request", "message")}
     finally:
@@ -263,8 +283,9 @@ def main():
     report_bridge(bridge_runs, args.out)
 
 
-def report_startup(results, candidates, out):
-    lines = ["| candidate | start to load, reused (s) | ratio | first run (s) | ratio | PSS at load (MiB) | ratio | peak RSS sum (MiB) | processes |",
+def report_startup(results, candidates, out, delay_ms):
+    network = f"{2 * delay_ms:.0f} ms round trips through a delaying proxy" if delay_ms else "loopback"
+    lines = [f"Network: {network}; medians of the rounds, candidates interleaved.", "","| candidate | start to load, reused (s) | ratio | first run (s) | ratio | PSS at load (MiB) | ratio | peak RSS sum (MiB) | processes |",
              "|---|---|---|---|---|---|---|---|---|"]
     base = {m: median(r["load"] for r in results[("bare", m)]) for m in ("reused", "first")}
     base_pss = median(r.get("pss") for r in results[("bare", "reused")])
@@ -291,6 +312,31 @@ def report_timeline(results, out):
     lines = ["", "| our start-up phase (reused profile) | ms after exec |", "|---|---|"]
     lines += [f"| {p} | {1000 * median(r['timeline'].get(p) for r in runs):.0f} |" for p in phases]
     lines.append(f"| page load event at the server | {1000 * median(r['load'] for r in runs):.0f} |")
+    table = "\n".join(lines)
+    print(table)
+    with open(out, "a") as f:
+        f.write(f"{table}\n")
+
+
+def report_start_side_by_side(results, out):
+    """One start of ours and one of the bare engine (the last reused-profile round of each): our
+    phases and what the server saw, in ms after exec."""
+    def events(run, with_phases):
+        seen = [(t, what) for t, what in run.get("network", [])]
+        if with_phases:
+            seen += [(t, f"*{phase}*") for phase, t in run.get("timeline", {}).items()]
+        return sorted(seen)
+    ours = [r for r in results[("ours", "reused")] if r.get("network")]
+    bare = [r for r in results[("bare", "reused")] if r.get("network")]
+    if not ours or not bare:
+        return
+    left, right = events(ours[-1], True), events(bare[-1], True)
+    lines = ["", "| ms | ours (phases in italics) | ms | bare engine (phases in italics) |", "|---|---|---|---|"]
+    for i in range(max(len(left), len(right))):
+        a = left[i] if i < len(left) else (None, "")
+        b = right[i] if i < len(right) else (None, "")
+        ms = [f"{1000 * t:.0f}" if t is not None else "" for t in (a[0], b[0])]
+        lines.append(f"| {ms[0]} | {a[1]} | {ms[1]} | {b[1]} |")
     table = "\n".join(lines)
     print(table)
     with open(out, "a") as f:

@@ -76,9 +76,9 @@ void FindBar::make_widgets() {
   // The bar empties its entry as it hides, before it says that it hid: that is nobody's typing.
   g_signal_connect(entry, "search-changed", G_CALLBACK(+[](GtkSearchEntry* widget, gpointer self) {
                      assert_ui_thread();
-                     auto* bar = static_cast<FindBar*>(self);
-                     if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(bar->m_bar.get()))) return;
-                     bar->m_find.text_typed(gtk_entry_get_text(GTK_ENTRY(widget)));
+                     auto* owner = static_cast<FindBar*>(self);
+                     if (!gtk_search_bar_get_search_mode(GTK_SEARCH_BAR(owner->m_bar.get()))) return;
+                     owner->m_find.text_typed(gtk_entry_get_text(GTK_ENTRY(widget)));
                    }),
                    this);
   // Enter, and the entry's own Ctrl+G / Ctrl+Shift+G.
