@@ -3,10 +3,11 @@
 #include <gio/gio.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
+#include "browser/shown_notifications.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/gtk/gobject_ptr.hpp"
 #include "shell/ui_thread.hpp"
@@ -17,45 +18,31 @@ namespace {
 constexpr char kName[] = "org.freedesktop.Notifications";
 constexpr char kPath[] = "/org/freedesktop/Notifications";
 constexpr char kInterface[] = "org.freedesktop.Notifications";
-constexpr char kDefaultAction[] = "default";
-// A server that never says a notification closed must not make the table grow without end.
-constexpr std::size_t kMaxWaiting = 32;
 
-struct Waiting {
-  NotificationActivated on_activated;
-  std::string activation_token;
-};
-
-// The notifications shown and not yet closed, by the server's id, with what clicking them does.
-// Ids grow, so the smallest is the oldest.
-std::map<std::uint32_t, Waiting>& waiting() {
-  static std::map<std::uint32_t, Waiting> table;
+// The notifications of ours the server shows, and what clicking each does.
+browser::ShownNotifications& shown() {
+  static browser::ShownNotifications table;
   return table;
 }
 
+// What the server says, as it says it; the table decides what it means.
 void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant* parameters,
                gpointer) {
   assert_ui_thread();
   const std::string_view name = signal;
+  std::uint32_t id = 0;
   if (name == "ActivationToken" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-    std::uint32_t id = 0;
     const gchar* token = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &token);
-    if (auto found = waiting().find(id); found != waiting().end()) found->second.activation_token = token;
+    shown().activation_token(id, token);
   } else if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-    std::uint32_t id = 0;
     const gchar* action = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &action);
-    auto found = waiting().find(id);
-    if (found == waiting().end() || std::string_view(action) != kDefaultAction) return;
-    Waiting entry = std::move(found->second);
-    waiting().erase(found);
-    if (entry.on_activated) entry.on_activated(entry.activation_token);
+    shown().action_invoked(id, action);
   } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
-    std::uint32_t id = 0;
     std::uint32_t reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    waiting().erase(id);
+    shown().closed(id);
   }
 }
 
@@ -86,9 +73,7 @@ void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
   std::uint32_t id = 0;
   g_variant_get(reply, "(u)", &id);
   g_variant_unref(reply);
-  if (!pending->on_activated) return;
-  while (waiting().size() >= kMaxWaiting) waiting().erase(waiting().begin());
-  waiting()[id] = Waiting{std::move(pending->on_activated), {}};
+  shown().shown(id, std::move(pending->on_activated));
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
@@ -104,7 +89,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
   if (pending->on_activated) {
-    g_variant_builder_add(&actions, "s", kDefaultAction);
+    g_variant_builder_add(&actions, "s", std::string(browser::ShownNotifications::kClickAction).c_str());
     g_variant_builder_add(&actions, "s", "Show");
   }
   GVariantBuilder hints;
