@@ -377,6 +377,7 @@ class WebKitEnvironment final : public EngineEnvironment {
     gtk_box_pack_start(GTK_BOX(frame), page, TRUE, TRUE, 0);
     raise_browser_events(web_view, frame);
     attach_client_certificates(web_view);
+    check_spelling_from_first_field(web_view);
     auto* view = new WebKitView(web_view, content.get(), frame, bar, prompt_area);  // owned by the web view from here on
     gtk_container_add(GTK_CONTAINER(window), frame);
     report_window_activation(web_view, GTK_WINDOW(window));
@@ -425,7 +426,6 @@ class WebKitEnvironment final : public EngineEnvironment {
     // would otherwise have the user's whole home folder. Set before the context has any view.
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
     register_schemes(context.get());
-    check_spelling(context.get());
     raise_download_events(context.get());
     return context;
   }
@@ -433,15 +433,19 @@ class WebKitEnvironment final : public EngineEnvironment {
   // Text fields are checked in the user's languages that have a dictionary (the engine skips the
   // others), or in English when none has one. Loading a dictionary takes about 60 ms on the UI
   // thread, so it waits until start-up is done: nobody has typed anything before then.
-  static void check_spelling(WebKitWebContext* context) {
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        +[](gpointer data) -> gboolean {
-          assert_ui_thread();
-          load_spelling(static_cast<WebKitWebContext*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(context), g_object_unref);
+  // The dictionaries take some 100 ms of the UI thread and a few MiB, at start-up in the middle
+  // of the first load: they are loaded when a text field of a page first takes the focus (the
+  // page's editor state then says a paste can go there), once for the context.
+  static void check_spelling_from_first_field(WebKitWebView* web_view) {
+    g_signal_connect(webkit_web_view_get_editor_state(web_view), "changed",
+                     G_CALLBACK(+[](WebKitEditorState* state, gpointer view) {
+                       assert_ui_thread();
+                       if (!webkit_editor_state_is_paste_available(state)) return;
+                       g_signal_handlers_disconnect_by_data(state, view);
+                       WebKitWebContext* context = webkit_web_view_get_context(WEBKIT_WEB_VIEW(view));
+                       if (!webkit_web_context_get_spell_checking_enabled(context)) load_spelling(context);
+                     }),
+                     web_view);
   }
 
   static void load_spelling(WebKitWebContext* context) {
