@@ -37,12 +37,10 @@ class ShownNotifications {
   struct Shown {
     Clicked clicked;
     std::string activation_token;
+    std::uint64_t order;  // when it was shown: ids may start again, so they say nothing of age
   };
   std::map<std::uint32_t, Shown> m_shown;
-  std::uint64_t m_order = 0;
-  std::map<std::uint64_t, std::uint32_t> m_by_age;  // when each was shown, oldest first
-  std::map<std::uint32_t, std::uint64_t> m_age;
-  void forget(std::uint32_t id);
+  std::uint64_t m_last_order = 0;
 };
 
 }  // namespace lindra::browser
