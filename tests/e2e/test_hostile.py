@@ -45,7 +45,10 @@ GOOD_CALL = ["rejected", ACL]
 # and every pending 64 MiB body 128 MiB, for as long as the page stayed.
 MARGIN_MIB = 40
 MARGIN_FRACTION = 0.10
-SETTLE_TIMEOUT = 30
+# How long the page may take to give its garbage back, prompted by its own churn; each wait ends as
+# soon as the memory is back. A clean-clone run once saw the web process keep 64 MiB texts for over
+# 30 s of churn (and give them back by the next case); a held body never comes back at all.
+SETTLE_TIMEOUT = 60
 
 # A message whose payload is a 64 MiB string.
 BIG_MESSAGE = {"size": BIG, "fill": "a", "tail": '"}',
